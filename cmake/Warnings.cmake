@@ -1,0 +1,29 @@
+# Warnings for the project's own targets: call tarvelin_warnings(target).
+function(tarvelin_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+        -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+    if(TARVELIN_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# The program's own code (compare/, shell/) is written as a C-style Windows
+# program: casts in the classic form are its idiom there.
+function(tarvelin_program_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wimplicit-fallthrough)
+    if(TARVELIN_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# Parts of the tree are built as they arrive; a folder without a
+# CMakeLists.txt is skipped.
+macro(tarvelin_add_present)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endmacro()
