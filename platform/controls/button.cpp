@@ -1,0 +1,178 @@
+// Buttons.  What a click does depends on the style; one row of the table
+// below per style says it.
+#include "controls/button.h"
+
+#include <memory>
+
+#include "controls/notify.h"
+#include "user/create_window.h"
+#include "user/window_system.h"
+
+namespace platform {
+
+namespace {
+
+struct ButtonBehaviour {
+    ButtonKind kind;
+    bool clickable;    // takes clicks and the space bar
+    bool autoCheck;    // a click moves the check before the parent hears of it
+    bool radio;        // a click checks it and clears the others of its group
+    WORD checkStates;  // how many check states BM_SETCHECK accepts; 0 for none
+    LRESULT dialogCode;
+};
+
+constexpr ButtonBehaviour unknownButton{ButtonKind::Unknown, false, false, false, 0, DLGC_BUTTON};
+
+// Indexed by the low four bits of the style.
+constexpr ButtonBehaviour behaviours[] = {
+    /* BS_PUSHBUTTON      */ {ButtonKind::PushButton, true, false, false, 0, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
+    /* BS_DEFPUSHBUTTON   */ {ButtonKind::DefaultPushButton, true, false, false, 0, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
+    /* BS_CHECKBOX        */ {ButtonKind::CheckBox, true, false, false, 2, DLGC_BUTTON},
+    /* BS_AUTOCHECKBOX    */ {ButtonKind::CheckBox, true, true, false, 2, DLGC_BUTTON},
+    /* BS_RADIOBUTTON     */ {ButtonKind::RadioButton, true, false, false, 2, DLGC_BUTTON | DLGC_RADIOBUTTON},
+    /* BS_3STATE          */ {ButtonKind::CheckBox, true, false, false, 3, DLGC_BUTTON},
+    /* BS_AUTO3STATE      */ {ButtonKind::CheckBox, true, true, false, 3, DLGC_BUTTON},
+    /* BS_GROUPBOX        */ {ButtonKind::GroupBox, false, false, false, 0, DLGC_STATIC},
+    /* BS_USERBUTTON      */ unknownButton,
+    /* BS_AUTORADIOBUTTON */ {ButtonKind::RadioButton, true, false, true, 2, DLGC_BUTTON | DLGC_RADIOBUTTON},
+};
+
+const ButtonBehaviour &behaviourOf(DWORD style) {
+    const DWORD type = style & 0x0F;
+    return type < std::size(behaviours) ? behaviours[type] : unknownButton;
+}
+
+ButtonState *stateOf(HWND hwnd) {
+    const Window *w = windowOf(hwnd);
+    return w != nullptr ? w->controlAs<ButtonState>() : nullptr;
+}
+
+const ButtonBehaviour &behaviourOf(HWND hwnd) {
+    const Window *w = windowOf(hwnd);
+    return w != nullptr ? behaviourOf(w->style) : unknownButton;
+}
+
+void changed(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    notifyChange(hwnd, WindowChange::Content);
+}
+
+void buttonSetCheck(HWND hwnd, ButtonState &state, WPARAM check) {
+    const ButtonBehaviour &behaviour = behaviourOf(hwnd);
+    if (behaviour.checkStates == 0) return;
+    const WORD value = check < behaviour.checkStates ? static_cast<WORD>(check) : 1;
+    if (value == state.check) return;
+    state.check = value;
+    changed(hwnd);
+}
+
+// Clears the other auto radio buttons of the group `hwnd` belongs to.
+void clearRadioGroup(HWND hwnd) {
+    const Window *w = windowOf(hwnd);
+    const Window *parent = w != nullptr ? windowOf(w->parent) : nullptr;
+    if (parent == nullptr) return;
+    const std::vector<HWND> siblings = parent->children;
+    std::size_t start = 0, end = siblings.size();
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        const Window *s = windowOf(siblings[i]);
+        if (siblings[i] == hwnd) {
+            for (std::size_t j = i + 1; j < siblings.size(); ++j)
+                if (const Window *t = windowOf(siblings[j]); t != nullptr && (t->style & WS_GROUP)) {
+                    end = j;
+                    break;
+                }
+            break;
+        }
+        if (s != nullptr && (s->style & WS_GROUP)) start = i;
+    }
+    for (std::size_t i = start; i < end; ++i)
+        if (siblings[i] != hwnd && behaviourOf(siblings[i]).radio)
+            SendMessage(siblings[i], BM_SETCHECK, 0, 0);
+}
+
+// What a click does: the check moves first, then the parent hears of it.
+void buttonClick(HWND hwnd, ButtonState &state) {
+    const ButtonBehaviour &behaviour = behaviourOf(hwnd);
+    if (behaviour.autoCheck) buttonSetCheck(hwnd, state, (state.check + 1u) % behaviour.checkStates);
+    if (behaviour.radio) {
+        buttonSetCheck(hwnd, state, 1);
+        clearRadioGroup(hwnd);
+    }
+    notifyParent(hwnd, BN_CLICKED);
+}
+
+void buttonPress(HWND hwnd, bool takeFocus) {
+    if (!behaviourOf(hwnd).clickable) return;
+    if (takeFocus) SetFocus(hwnd);
+    ButtonState *state = stateOf(hwnd);  // the focus change may have run the parent's code
+    if (state != nullptr && !state->pushed) {
+        state->pushed = true;
+        changed(hwnd);
+    }
+}
+
+void buttonRelease(HWND hwnd, ButtonState &state, bool inside) {
+    if (!state.pushed) return;
+    state.pushed = false;
+    changed(hwnd);
+    if (inside) buttonClick(hwnd, state);
+}
+
+bool pointInside(HWND hwnd, LPARAM lParam) {
+    const Window *w = windowOf(hwnd);
+    const int x = static_cast<std::int16_t>(LOWORD(lParam));
+    const int y = static_cast<std::int16_t>(HIWORD(lParam));
+    return x >= 0 && y >= 0 && x < w->rect.width && y < w->rect.height;
+}
+
+}  // namespace
+
+const ButtonState *buttonState(HWND hwnd) { return stateOf(hwnd); }
+
+ButtonKind buttonKind(DWORD style) { return behaviourOf(style).kind; }
+
+LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        windowOf(hwnd)->control = std::make_unique<ButtonState>();
+        return 0;
+    }
+    ButtonState *state = stateOf(hwnd);
+    if (state == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+
+    switch (message) {
+    case BM_GETCHECK: return behaviourOf(hwnd).checkStates != 0 ? state->check : 0;
+    case BM_SETCHECK: buttonSetCheck(hwnd, *state, wParam); return 0;
+    case BM_GETSTATE: return state->check | (state->pushed ? 0x0004 : 0) | (GetFocus() == hwnd ? 0x0008 : 0);
+    case BM_SETSTATE:
+        if (state->pushed != (wParam != 0)) {
+            state->pushed = wParam != 0;
+            changed(hwnd);
+        }
+        return 0;
+    case WM_GETDLGCODE: return behaviourOf(hwnd).dialogCode;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: buttonPress(hwnd, true); return 0;
+    case WM_LBUTTONUP: buttonRelease(hwnd, *state, pointInside(hwnd, lParam)); return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) buttonPress(hwnd, false);
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE) buttonRelease(hwnd, *state, true);
+        return 0;
+    case WM_KILLFOCUS:
+        state->pushed = false;  // a press that loses the focus is no click
+        changed(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_ENABLE: changed(hwnd); return 0;
+    case WM_SETTEXT: {
+        const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+        changed(hwnd);
+        return result;
+    }
+    case WM_NCDESTROY: windowOf(hwnd)->control.reset(); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The "LISTBOX" class.  Presentations read the state to draw the list and
+// post clicks and keys for the rest.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "controls/listbox_items.h"
+#include "user/window.h"
+
+namespace platform {
+
+struct ListBoxState : ControlState {
+    static constexpr int maxItems = 32767;  // the count is a signed 16-bit value
+
+    ListBoxItems items;
+    int selection = LB_ERR;       // the selected item, or LB_ERR
+    int topIndex = 0;             // the first item shown
+    std::vector<int> tabStops;    // in dialog units; empty: a stop every 32 units
+    int horizontalExtent = 0;     // pixels the user can scroll across
+    int itemHeight = 16;          // pixels, from the font
+    bool sorted = false;          // LBS_SORT
+    bool notify = false;          // LBS_NOTIFY
+    bool useTabStops = false;     // LBS_USETABSTOPS
+};
+
+LRESULT CALLBACK ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The list box state of `hwnd`, or null when it is not a list box.
+const ListBoxState *listBoxState(HWND hwnd);
+
+// The pixel position of the first tab stop after `x`, for a list box whose
+// dialog base unit across is `baseUnitX` pixels.  Past the last stop, tabs
+// go on at the spacing of the last two.
+int nextTabPosition(const ListBoxState &state, int x, int baseUnitX);
+
+// Rows that fit in the list box's height.
+int visibleRows(HWND hwnd);
+
+}  // namespace platform

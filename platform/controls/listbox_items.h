@@ -1,0 +1,51 @@
+// The items of a list box: texts with a 32-bit datum each, kept in the order
+// the list box gives them.  Searches compare without regard to case; while
+// the items are in sorted order (they always are in a sorted list box) the
+// searches use it, and give the same answers a walk through every item would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class ListBoxItems {
+public:
+    struct Item {
+        std::string text;
+        std::uint32_t data = 0;
+    };
+
+    int size() const { return static_cast<int>(items_.size()); }
+    bool empty() const { return items_.empty(); }
+    bool contains(int index) const { return index >= 0 && index < size(); }
+    const Item &operator[](int index) const { return items_[static_cast<std::size_t>(index)]; }
+    Item &operator[](int index) { return items_[static_cast<std::size_t>(index)]; }
+
+    // Inserts after every item that compares equal or less; returns the index.
+    int insertSorted(std::string text);
+    // Inserts at `index` (the end when it is -1 or past the end); returns the index.
+    int insertAt(int index, std::string text);
+    void erase(int index);
+    void clear();
+
+    // The first item after `start` whose text begins with `prefix` (or
+    // equals `text`), going on from the top to `start` itself; the whole
+    // list from the top when `start` is not an item.  -1 when none.
+    int findPrefix(int start, std::string_view prefix) const;
+    int findExact(int start, std::string_view text) const;
+
+    bool inSortedOrder() const { return sorted_; }
+
+private:
+    // First of the matches in [first, last) after `start`, else the first of them.
+    static int pickAfter(int start, int first, int last);
+    bool orderedAround(int index) const;
+
+    std::vector<Item> items_;
+    bool sorted_ = true;  // every item compares no greater than the next
+};
+
+}  // namespace platform

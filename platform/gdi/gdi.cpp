@@ -1,0 +1,68 @@
+// Device contexts and text measurement.  A device context carries the font
+// of its window; the presentation measures text in that font.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "user/window_system.h"
+
+using namespace platform;
+
+namespace {
+
+DeviceContext *contextOf(HDC hdc) { return WindowSystem::current().deviceContexts().get(hdc); }
+
+short clampShort(int value) { return static_cast<short>(std::clamp(value, -32768, 32767)); }
+
+}  // namespace
+
+extern "C" {
+
+HDC WINAPI GetDC(HWND hwnd) {
+    WindowSystem &system = WindowSystem::current();
+    auto context = std::make_unique<DeviceContext>();
+    if (hwnd != 0) {
+        const Window *w = system.window(hwnd);
+        if (w == nullptr) return 0;
+        context->window = hwnd;
+        context->font = w->font;
+    }
+    return system.deviceContexts().add(std::move(context));
+}
+
+int WINAPI ReleaseDC(HWND, HDC hdc) { return WindowSystem::current().deviceContexts().remove(hdc) ? 1 : 0; }
+
+BOOL WINAPI GetTextMetrics(HDC hdc, TEXTMETRIC FAR *lptm) {
+    const DeviceContext *dc = contextOf(hdc);
+    if (dc == nullptr || lptm == nullptr) return FALSE;
+    const FontMetrics m = WindowSystem::current().presentation().metrics(dc->font);
+    std::memset(lptm, 0, sizeof *lptm);
+    lptm->tmHeight = clampShort(m.height);
+    lptm->tmAscent = clampShort(m.ascent);
+    lptm->tmDescent = clampShort(m.descent);
+    lptm->tmInternalLeading = clampShort(m.internalLeading);
+    lptm->tmExternalLeading = clampShort(m.externalLeading);
+    lptm->tmAveCharWidth = clampShort(m.averageWidth);
+    lptm->tmMaxCharWidth = clampShort(m.maxWidth);
+    lptm->tmWeight = clampShort(m.weight);
+    lptm->tmFirstChar = 0x20;
+    lptm->tmLastChar = 0xFF;
+    lptm->tmDefaultChar = '?';
+    lptm->tmBreakChar = ' ';
+    lptm->tmDigitizedAspectX = 96;
+    lptm->tmDigitizedAspectY = 96;
+    return TRUE;
+}
+
+DWORD WINAPI GetTextExtent(HDC hdc, LPCSTR lpszString, int cbString) {
+    const DeviceContext *dc = contextOf(hdc);
+    if (dc == nullptr || lpszString == nullptr || cbString < 0) return 0;
+    Presentation &presentation = WindowSystem::current().presentation();
+    const int width = presentation.textWidth(dc->font, std::string_view(lpszString, static_cast<std::size_t>(cbString)));
+    const int height = presentation.metrics(dc->font).height;
+    return static_cast<DWORD>(MAKELONG(std::clamp(width, 0, 0xFFFF), std::clamp(height, 0, 0xFFFF)));
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// What shows the windows to the user: the window system tells it what
+// changed, asks it for font metrics, and waits in it for input.  A
+// presentation turns what the user does into posted messages (see
+// user/input.h); it never holds control state of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A font as the program asks for it; an empty face is the system font.
+struct FontSpec {
+    std::string face;
+    int pointSize = 0;
+    bool bold = false;
+
+    bool isSystemFont() const { return face.empty(); }
+    bool operator==(const FontSpec &) const = default;
+};
+
+struct FontMetrics {
+    int height = 16;  // of a line, internal leading included
+    int ascent = 13;
+    int descent = 3;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int averageWidth = 8;
+    int maxWidth = 8;
+    int weight = 400;
+};
+
+enum class WindowChange {
+    Created,    // the window exists; children follow with their own Created
+    Destroyed,  // the window is about to go; its handle is still valid
+    Shown,
+    Hidden,
+    Moved,      // position or size
+    Text,
+    Enabled,    // enabled or disabled
+    Content,    // control state: items, selection, check, tab stops, extent
+    Focus,      // the window gained or lost the focus
+    Menu,
+    ModalBegin,  // a modal dialog started its loop
+    ModalEnd,
+};
+
+class Presentation {
+public:
+    virtual ~Presentation() = default;
+
+    virtual FontMetrics metrics(const FontSpec &font) = 0;
+    // Width in pixels of `text` (UTF-8) drawn in `font`.
+    virtual int textWidth(const FontSpec &font, std::string_view text) = 0;
+
+    virtual void windowChanged(HWND window, WindowChange change) = 0;
+
+    // Blocks until the user has done something (posting its messages) and
+    // returns true, or returns false when no input can come any more.
+    virtual bool waitForInput() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// The window system's records: window classes and windows.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "presentation/presentation.h"
+
+namespace platform {
+
+// State that a control keeps per window; created when the control is
+// created, freed with the window.
+class ControlState {
+public:
+    virtual ~ControlState() = default;
+};
+
+struct WindowClass {
+    std::string name;  // compared without regard to case
+    ATOM atom = 0;
+    UINT style = 0;
+    WINDOWPROC proc = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    HINSTANCE instance = 0;  // 0 for the built-in classes
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    std::string menuName;      // a menu named by text, or
+    WORD menuNumber = 0;       // a menu named by number (when menuName is empty)
+    std::vector<BYTE> extraBytes;
+};
+
+// A window made from a dialog template.
+struct DialogState {
+    DLGPROC proc = nullptr;
+    bool modal = false;
+    bool ended = false;
+    int result = 0;
+    int baseUnitX = 8;  // of the dialog's font: 4 template units across
+    int baseUnitY = 16; // and 8 down
+};
+
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+struct Window {
+    HWND handle = 0;
+    const WindowClass *windowClass = nullptr;
+    WINDOWPROC proc = nullptr;
+    HINSTANCE instance = 0;
+    HWND parent = 0;  // for a child window
+    HWND owner = 0;   // for a top-level window
+    int id = 0;       // a child's ID
+    DWORD style = 0;
+    std::string text;
+    std::optional<WORD> textResource;  // text given as a resource number (an icon static)
+    // Client area in pixels: relative to the parent's client area for a
+    // child, to the screen for a top-level window.
+    PixelRect rect;
+    bool defaultPosition = false;  // created with CW_USEDEFAULT: the presentation places it
+    bool needsPaint = false;
+    bool destroying = false;
+    HMENU menu = 0;
+    FontSpec font;
+    std::vector<HWND> children;  // creation order, which is also tab order
+    std::vector<BYTE> extraBytes;
+    std::unique_ptr<ControlState> control;
+    std::unique_ptr<DialogState> dialog;
+
+    bool isChild() const { return (style & WS_CHILD) != 0; }
+    bool isVisible() const { return (style & WS_VISIBLE) != 0; }
+    bool isEnabled() const { return (style & WS_DISABLED) == 0; }
+
+    template <typename T>
+    T *controlAs() const { return dynamic_cast<T *>(control.get()); }
+};
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// The window system of one process: its handle tables, its classes, the
+// message queue, the focus and the presentation that shows it all.  One
+// exists at a time; the start-up code makes it, and each test makes its own.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "presentation/presentation.h"
+#include "resources/resource_file.h"
+#include "user/handle_table.h"
+#include "user/window.h"
+
+namespace platform {
+
+// A loaded module: the program's own instance and its resources.
+struct Instance {
+    std::string moduleName;
+    std::vector<std::uint8_t> bytes;  // the compiled resource file
+    resources::ResourceSet resources;
+    std::vector<std::pair<resources::ResourceName, HICON>> loadedIcons;  // LoadIcon hands out one handle per icon
+};
+
+struct DeviceContext {
+    HWND window = 0;
+    FontSpec font;
+    bool painting = false;  // made by BeginPaint
+};
+
+struct Menu {
+    resources::MenuTemplate menu;
+};
+
+struct Cursor {
+    WORD shape = 0;  // IDC_ARROW and friends
+};
+
+class WindowSystem {
+public:
+    explicit WindowSystem(std::unique_ptr<Presentation> presentation);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem &) = delete;
+    WindowSystem &operator=(const WindowSystem &) = delete;
+
+    // The window system that the API calls act on; there must be one.
+    static WindowSystem &current();
+    static bool exists();
+
+    Presentation &presentation() { return *presentation_; }
+
+    // Registers a module whose resources come from a compiled resource
+    // file, or fails with the reader's reason.
+    Result<HINSTANCE> loadInstance(std::string moduleName, std::span<const std::uint8_t> resourceFile);
+    Instance *instance(HINSTANCE handle) const { return instances_.get(handle); }
+
+    Window *window(HWND handle) const { return windows_.get(handle); }
+    std::size_t windowCount() const { return windows_.size(); }
+    template <typename F>
+    void forEachWindow(F &&visit) const { windows_.forEach(visit); }
+
+    // ---- Classes
+    const WindowClass *registerClass(WindowClass windowClass);  // null when the name is taken
+    bool unregisterClass(std::string_view name, HINSTANCE instance);
+    const WindowClass *findClass(std::string_view name, HINSTANCE instance) const;
+
+    // ---- Handles of the other objects
+    HandleTable<Window> &windows() { return windows_; }
+    HandleTable<resources::IconImage> &icons() { return icons_; }
+    HandleTable<Menu> &menus() { return menus_; }
+    HandleTable<DeviceContext> &deviceContexts() { return deviceContexts_; }
+    HandleTable<Cursor> &cursors() { return cursors_; }
+    HandleTable<FontSpec> &fonts() { return fonts_; }
+
+    // ---- Focus and activation
+    HWND focus() const { return focus_; }
+    void setFocusHandle(HWND handle) { focus_ = handle; }
+    HWND activeWindow() const { return active_; }
+    void setActiveWindow(HWND handle) { active_ = handle; }
+
+    // ---- The message queue
+    void post(const MSG &message) { queue_.push_back(message); }
+    void postFront(const MSG &message) { queue_.push_front(message); }
+    bool hasPosted() const { return !queue_.empty(); }
+    bool takePosted(MSG &message);
+    void dropMessagesFor(HWND handle);
+    void postQuit(int exitCode);
+    bool quitPending() const { return quitPending_; }
+    int takeQuit();
+
+    // A visible window that needs painting, top-level windows before their
+    // children; 0 when none does.
+    HWND windowNeedingPaint() const;
+
+private:
+    void registerBuiltInClasses();
+
+    std::unique_ptr<Presentation> presentation_;
+    HandleTable<Window> windows_;
+    HandleTable<Instance> instances_;
+    HandleTable<resources::IconImage> icons_;
+    HandleTable<Menu> menus_;
+    HandleTable<DeviceContext> deviceContexts_;
+    HandleTable<Cursor> cursors_;
+    HandleTable<FontSpec> fonts_;
+    std::vector<std::unique_ptr<WindowClass>> classes_;
+    ATOM nextClassAtom_ = 0xC000;  // where registered class atoms start on the platform
+    std::deque<MSG> queue_;
+    bool quitPending_ = false;
+    int quitCode_ = 0;
+    HWND focus_ = 0;
+    HWND active_ = 0;
+};
+
+// Shortcut for the window of a handle in the current system, or null.
+inline Window *windowOf(HWND handle) { return WindowSystem::current().window(handle); }
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "user/window_tree.h"
+
+#include "user/window_system.h"
+
+namespace platform {
+
+bool isShowing(HWND handle) {
+    for (const Window *w = windowOf(handle); w != nullptr; w = w->isChild() ? windowOf(w->parent) : nullptr)
+        if (!w->isVisible()) return false;
+    return windowOf(handle) != nullptr;
+}
+
+HWND topLevelOf(HWND handle) {
+    const Window *w = windowOf(handle);
+    while (w != nullptr && w->isChild()) {
+        const Window *parent = windowOf(w->parent);
+        if (parent == nullptr) break;
+        w = parent;
+    }
+    return w != nullptr ? w->handle : 0;
+}
+
+bool isInside(HWND handle, HWND ancestor) {
+    for (const Window *w = windowOf(handle); w != nullptr; w = w->isChild() ? windowOf(w->parent) : nullptr)
+        if (w->handle == ancestor) return true;
+    return false;
+}
+
+HWND childWithId(HWND parent, int id) {
+    const Window *p = windowOf(parent);
+    if (p == nullptr) return 0;
+    for (HWND child : p->children) {
+        const Window *c = windowOf(child);
+        if (c != nullptr && c->id == id) return child;
+    }
+    return 0;
+}
+
+}  // namespace platform
