@@ -2,38 +2,34 @@
 // fixed table that a test installs in its place.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "toolhelp/module_snapshot.h"
+
 namespace platform::toolhelp {
-
-// One entry of the system's module list, already cut to MODULEENTRY's bounds:
-// name at most 9 bytes, path at most 255 bytes.
-struct ModuleRecord {
-    std::string name;
-    std::uint16_t handle = 0;
-    std::uint16_t usage = 0;
-    std::string path;
-
-    bool operator==(const ModuleRecord &) const = default;
-};
 
 class ModuleSource {
 public:
     virtual ~ModuleSource() = default;
 
-    // The module list as it is now, in enumeration order.
-    virtual std::vector<ModuleRecord> scan() = 0;
+    // The module list as it is now, in enumeration order.  ModuleFirst asks
+    // for one each time.
+    virtual std::shared_ptr<const ModuleSnapshot> scan() = 0;
 
-    // True when every scan() is exact and cheap (a fixed table): ModuleFindName
-    // then asks the source each time instead of keeping one scan per message.
-    virtual bool answersInstantly() const { return false; }
+    // Whether `taken`, a snapshot this source gave earlier while the same
+    // message was being handled, still answers ModuleFindName.  A live
+    // system cannot tell cheaply, so one scan serves the rest of the message;
+    // a table knows exactly and says no once it has changed.
+    virtual bool stillCurrent(const ModuleSnapshot &taken) const {
+        (void)taken;
+        return true;
+    }
 };
 
-// Installs `source` as the module list for as long as the returned guard
-// lives; the previous source comes back when it goes.
+// Installs `source` as the module list for as long as the guard lives; the
+// previous source comes back when it goes.  Scans taken from the previous
+// source are dropped either way.
 class ScopedModuleSource {
 public:
     explicit ScopedModuleSource(std::unique_ptr<ModuleSource> source);
@@ -47,7 +43,7 @@ private:
 
 // The test seam: a module table of the caller's own, enumerated in the order
 // given, in place of /proc.  set() changes it in place (a module loads,
-// unloads or changes its count).
+// unloads or changes its count); ModuleFindName sees the change at once.
 class ScopedModuleTable {
 public:
     explicit ScopedModuleTable(std::vector<ModuleRecord> rows);
@@ -55,6 +51,8 @@ public:
 
 private:
     class Table;
+    explicit ScopedModuleTable(std::unique_ptr<Table> table);
+
     Table *table_;  // owned by the installed source
     ScopedModuleSource guard_;
 };

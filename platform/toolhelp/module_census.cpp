@@ -1,0 +1,82 @@
+#include <algorithm>
+
+#include "toolhelp/maps_line.h"
+#include "toolhelp/module_census.h"
+#include "toolhelp/module_rules.h"
+#include "toolhelp/name_order.h"
+
+namespace platform::toolhelp {
+
+std::size_t ModuleCensus::FileKeyHash::operator()(const FileKey &key) const {
+    std::uint64_t x = key.inode ^ (key.device * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 32;
+    return static_cast<std::size_t>(x);
+}
+
+void ModuleCensus::beginProcess() { ++process_; }
+
+void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor,
+                              std::uint64_t inode, std::string_view path, PathForm form) {
+    const auto [it, inserted] = files_.try_emplace(FileKey{deviceNumber(deviceMajor, deviceMinor), inode});
+    FileEntry &file = it->second;
+    if (!inserted && file.lastProcess == process_) return;  // this process counts once
+    if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
+        path = decodeMapsPath(path, decoded_);
+    // Processes may show one file under different paths (hard links, other
+    // mount namespaces); the least keeps the choice the same from scan to scan.
+    if (inserted || path < file.path) file.path.assign(path);
+    file.lastProcess = process_;
+    ++file.usage;
+}
+
+void ModuleCensus::addMapsText(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const auto parsed = parseMapsLine(line);
+        if (!parsed || !parsed->executable || !parsed->mapsFile()) continue;
+        addMapping(parsed->deviceMajor, parsed->deviceMinor, parsed->inode, parsed->path,
+                   PathForm::Escaped);
+    }
+}
+
+std::vector<ModuleRecord> ModuleCensus::takeRecords() {
+    struct Found {
+        ModuleRecord record;
+        std::string path;  // whole, for the order; the record's is cut
+        FileKey key;
+    };
+    std::vector<Found> found;
+    found.reserve(files_.size());
+    for (auto &[key, file] : files_) {
+        Found f{ModuleRecord{moduleNameForPath(file.path), moduleHandleFor(key.device, key.inode),
+                             static_cast<std::uint16_t>(std::min<std::uint32_t>(file.usage, 0xFFFF)),
+                             {}},
+                std::move(file.path), key};
+        found.push_back(std::move(f));
+    }
+    files_.clear();
+    process_ = 0;
+
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        if (const int byName = compareFolded(a.record.name, b.record.name)) return byName < 0;
+        if (const int byPath = compareFolded(a.path, b.path)) return byPath < 0;
+        if (a.path != b.path) return a.path < b.path;
+        if (a.key.device != b.key.device) return a.key.device < b.key.device;
+        return a.key.inode < b.key.inode;
+    });
+    if (found.size() > kMaxModules) found.resize(kMaxModules);
+
+    std::vector<ModuleRecord> records;
+    records.reserve(found.size());
+    for (Found &f : found) {
+        f.record.path = std::string(utf8Prefix(f.path, kModulePathBytes));
+        records.push_back(std::move(f.record));
+    }
+    return records;
+}
+
+}  // namespace platform::toolhelp

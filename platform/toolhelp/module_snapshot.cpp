@@ -1,0 +1,40 @@
+#include <algorithm>
+#include <numeric>
+
+#include "toolhelp/module_snapshot.h"
+#include "toolhelp/name_order.h"
+
+namespace platform::toolhelp {
+
+ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move(rows)) {
+    if (rows_.size() > kMaxModules) rows_.resize(kMaxModules);
+    byName_.resize(rows_.size());
+    std::iota(byName_.begin(), byName_.end(), 0u);
+    byHandle_ = byName_;
+    // Stable sorts of positions in order keep the first of equals in front.
+    std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return compareFolded(rows_[a].name, rows_[b].name) < 0;
+    });
+    std::stable_sort(byHandle_.begin(), byHandle_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return rows_[a].handle < rows_[b].handle;
+    });
+}
+
+std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const {
+    const auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                     [this](std::uint32_t row, std::string_view wanted) {
+                                         return compareFolded(rows_[row].name, wanted) < 0;
+                                     });
+    if (it == byName_.end() || compareFolded(rows_[*it].name, name) != 0) return std::nullopt;
+    return *it;
+}
+
+std::optional<std::size_t> ModuleSnapshot::findHandle(std::uint16_t handle) const {
+    const auto it = std::lower_bound(
+        byHandle_.begin(), byHandle_.end(), handle,
+        [this](std::uint32_t row, std::uint16_t wanted) { return rows_[row].handle < wanted; });
+    if (it == byHandle_.end() || rows_[*it].handle != handle) return std::nullopt;
+    return *it;
+}
+
+}  // namespace platform::toolhelp

@@ -1,0 +1,24 @@
+// The host's module list as a ModuleSource.
+#pragma once
+
+#include "toolhelp/module_source.h"
+#include "toolhelp/proc_scanner.h"
+
+namespace platform::toolhelp {
+
+class ProcModuleSource : public ModuleSource {
+public:
+    explicit ProcModuleSource(ProcScanOptions options = {}) : scanner_(std::move(options)) {}
+
+    // An unreadable /proc gives an empty list: TOOLHELP has no way to say why.
+    std::shared_ptr<const ModuleSnapshot> scan() override {
+        auto records = scanner_.scan();
+        return std::make_shared<const ModuleSnapshot>(records ? std::move(*records)
+                                                              : std::vector<ModuleRecord>{});
+    }
+
+private:
+    ProcScanner scanner_;
+};
+
+}  // namespace platform::toolhelp

@@ -1,0 +1,181 @@
+// The /proc reader on this host, with child processes the test controls.
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <toolhelp.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_tree.h"
+#include "toolhelp/module_rules.h"
+#include "toolhelp/name_order.h"
+#include "toolhelp/proc_scanner.h"
+
+namespace {
+
+using platform::toolhelp::compareFolded;
+using platform::toolhelp::deviceNumber;
+using platform::toolhelp::MapsReader;
+using platform::toolhelp::moduleHandleFor;
+using platform::toolhelp::ModuleRecord;
+using platform::toolhelp::ProcScanner;
+using platform::toolhelp::ProcScanOptions;
+
+// A copy of the probe library under a name the kernel must escape (the
+// newline), with a blank, a literal backslash-digits sequence it leaves
+// alone, and a 3-byte character across the 9-byte name cut.  A private copy
+// also keeps parallel tests from sharing one file.
+class ProbeLibrary {
+public:
+    ProbeLibrary() {
+        if (!tree.valid()) return;
+        path = (tree.root() / "tvprobe\xE2\x82\xAC\n x\\101.so").string();
+        std::error_code error;
+        std::filesystem::copy_file(TOOLHELP_PROBE_PLUGIN, path, error);
+        struct stat info {};
+        if (error || ::stat(path.c_str(), &info) != 0) {
+            path.clear();
+            return;
+        }
+        handle = moduleHandleFor(deviceNumber(major(info.st_dev), minor(info.st_dev)), info.st_ino);
+    }
+
+    std::optional<ModuleRecord> find(const std::vector<ModuleRecord> &records) const {
+        const auto it = std::find_if(records.begin(), records.end(),
+                                     [&](const ModuleRecord &r) { return r.path == path; });
+        if (it == records.end()) return std::nullopt;
+        return *it;
+    }
+
+    TempTree tree;
+    std::string path;
+    std::uint16_t handle = 0;
+};
+
+std::vector<ModuleRecord> scanOrFail(ProcScanner &scanner) {
+    auto records = scanner.scan();
+    EXPECT_TRUE(records.ok()) << records.reason();
+    return records.ok() ? std::move(*records) : std::vector<ModuleRecord>{};
+}
+
+bool queryReaderWorks() {
+    ProcScanner probe({"/proc", MapsReader::Query, {::getpid()}});
+    return probe.scan().ok();
+}
+
+class LiveProc : public ::testing::TestWithParam<MapsReader> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(library.path.empty()) << "could not copy the probe library";
+        if (GetParam() == MapsReader::Query && !queryReaderWorks())
+            GTEST_SKIP() << "this kernel has no PROCMAP_QUERY ioctl";
+    }
+
+    ProbeLibrary library;
+};
+
+TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
+    ProcScanner scanner({"/proc", GetParam(), {}});
+    EXPECT_FALSE(library.find(scanOrFail(scanner))) << "nothing has loaded the library yet";
+
+    ProbeChild first(TOOLHELP_PROBE_CHILD, library.path);
+    ASSERT_TRUE(first.loaded());
+    auto found = library.find(scanOrFail(scanner));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->usage, 1);
+    EXPECT_EQ(found->name, "tvprobe");
+    EXPECT_EQ(found->handle, library.handle);
+    EXPECT_EQ(scanner.reader(), GetParam());
+
+    ProbeChild second(TOOLHELP_PROBE_CHILD, library.path);
+    ASSERT_TRUE(second.loaded());
+    found = library.find(scanOrFail(scanner));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->usage, 2);
+    EXPECT_EQ(found->handle, library.handle);
+
+    first.stop();
+    found = library.find(scanOrFail(scanner));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->usage, 1);
+
+    second.stop();
+    EXPECT_FALSE(library.find(scanOrFail(scanner)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LiveProc, ::testing::Values(MapsReader::Text, MapsReader::Query),
+                         [](const ::testing::TestParamInfo<MapsReader> &row) {
+                             return row.param == MapsReader::Text ? "Text" : "Query";
+                         });
+
+class ReadersAgree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!queryReaderWorks()) GTEST_SKIP() << "this kernel has no PROCMAP_QUERY ioctl";
+    }
+};
+
+TEST_F(ReadersAgree, OnProcessesThatHoldStill) {
+    ProbeLibrary library;
+    ASSERT_FALSE(library.path.empty());
+    ProbeChild a(TOOLHELP_PROBE_CHILD, library.path), b(TOOLHELP_PROBE_CHILD, library.path);
+    ASSERT_TRUE(a.loaded() && b.loaded());
+    const std::vector<int> pids = {a.pid(), b.pid(), ::getpid()};
+    ProcScanner text({"/proc", MapsReader::Text, pids}), query({"/proc", MapsReader::Query, pids});
+    const auto byText = scanOrFail(text), byQuery = scanOrFail(query);
+    EXPECT_EQ(byText, byQuery);
+    const auto found = library.find(byQuery);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->usage, 2);
+}
+
+// Processes come and go while the tests run, so the two readers are compared
+// at a moment when two text scans on either side of the query agree.
+TEST_F(ReadersAgree, OnTheWholeSystemAtAQuietMoment) {
+    ProcScanner text({"/proc", MapsReader::Text, {}}), query({"/proc", MapsReader::Query, {}});
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const auto before = scanOrFail(text);
+        const auto byQuery = scanOrFail(query);
+        const auto after = scanOrFail(text);
+        if (before != after) continue;
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(byQuery, before);
+        return;
+    }
+    GTEST_SKIP() << "the system never held still for three scans";
+}
+
+TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    MODULEENTRY entry{};
+    entry.dwSize = sizeof entry;
+    std::vector<ModuleRecord> listed;
+    for (BOOL more = ModuleFirst(&entry); more; more = ModuleNext(&entry))
+        listed.push_back({entry.szModule, entry.hModule, entry.wcUsage, entry.szExePath});
+    ASSERT_FALSE(listed.empty());
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i].path);
+        const int order = compareFolded(listed[i - 1].name, listed[i].name);
+        EXPECT_TRUE(order < 0 || (order == 0 && compareFolded(listed[i - 1].path, listed[i].path) <= 0));
+        EXPECT_NE(listed[i].handle, 0);
+        EXPECT_GE(listed[i].usage, 1);
+    }
+    const auto me = std::find_if(listed.begin(), listed.end(),
+                                 [&](const ModuleRecord &r) { return r.path == self.substr(0, 255); });
+    ASSERT_NE(me, listed.end()) << self;
+
+    MODULEENTRY found{};
+    found.dwSize = sizeof found;
+    ASSERT_NE(ModuleFindName(&found, me->name.c_str()), 0);
+    EXPECT_EQ(compareFolded(found.szModule, me->name), 0);
+}
+
+}  // namespace

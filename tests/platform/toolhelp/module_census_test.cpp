@@ -1,0 +1,93 @@
+// Gathering many processes' mappings into one sorted module list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolhelp/module_census.h"
+
+namespace {
+
+using platform::toolhelp::kMaxModules;
+using platform::toolhelp::ModuleCensus;
+using platform::toolhelp::ModuleRecord;
+using platform::toolhelp::PathForm;
+
+std::string mapsLine(std::uint64_t inode, const std::string &path, const char *perms = "r-xp") {
+    return "1000-2000 " + std::string(perms) + " 00000000 08:01 " + std::to_string(inode) + " " + path + "\n";
+}
+
+std::vector<std::pair<std::string, std::uint16_t>> namesAndUsage(const std::vector<ModuleRecord> &records) {
+    std::vector<std::pair<std::string, std::uint16_t>> out;
+    for (const auto &r : records) out.emplace_back(r.name, r.usage);
+    return out;
+}
+
+TEST(ModuleCensus, FileCountsOncePerProcessThatMapsIt) {
+    ModuleCensus census;
+    census.beginProcess();  // maps libc three times, one of them not executable
+    census.addMapsText(mapsLine(1, "/lib/libc.so.6") + mapsLine(1, "/lib/libc.so.6") +
+                       mapsLine(1, "/lib/libc.so.6", "r--p") + mapsLine(2, "/bin/sh"));
+    census.beginProcess();
+    census.addMapsText(mapsLine(1, "/lib/libc.so.6") + mapsLine(3, "/bin/cat"));
+    census.beginProcess();  // libc only without execute permission: not a user
+    census.addMapsText(mapsLine(1, "/lib/libc.so.6", "r--p"));
+    using Row = std::pair<std::string, std::uint16_t>;
+    EXPECT_EQ(namesAndUsage(census.takeRecords()),
+              (std::vector<Row>{{"cat", 1}, {"libc", 2}, {"sh", 1}}));
+    EXPECT_TRUE(census.takeRecords().empty()) << "a census starts empty after it was taken";
+}
+
+TEST(ModuleCensus, SameFileByDeviceAndInodeNotByPath) {
+    ModuleCensus census;
+    census.beginProcess();
+    census.addMapping(8, 1, 50, "/b/tool", PathForm::Raw);
+    census.beginProcess();
+    census.addMapping(8, 1, 50, "/a/tool", PathForm::Raw);  // a hard link to the same file
+    census.addMapping(8, 2, 50, "/a/tool", PathForm::Raw);  // same inode on another device
+    const auto records = census.takeRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].path, "/a/tool");
+    EXPECT_EQ(records[1].path, "/a/tool");
+    EXPECT_EQ(records[0].usage + records[1].usage, 3);
+    EXPECT_NE(records[0].handle, records[1].handle);
+}
+
+TEST(ModuleCensus, EscapedAndRawFormsOfOnePathAgree) {
+    ModuleCensus census;
+    census.beginProcess();
+    census.addMapping(8, 1, 60, "/x/new\\012line.so", PathForm::Escaped);
+    census.beginProcess();
+    census.addMapping(8, 1, 60, "/x/new\nline.so", PathForm::Raw);
+    census.addMapping(8, 1, 61, "/x/raw\\012kept.so", PathForm::Raw);  // raw text is never decoded
+    const auto records = census.takeRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].path, "/x/new\nline.so");
+    EXPECT_EQ(records[0].usage, 2);
+    EXPECT_EQ(records[1].path, "/x/raw\\012kept.so");
+}
+
+TEST(ModuleCensus, SortedByFoldedNameThenPath) {
+    ModuleCensus census;
+    census.beginProcess();
+    census.addMapsText(mapsLine(1, "/z/libz.so") + mapsLine(2, "/usr/\xC3\xA9t\xC3\xA9.so") +
+                       mapsLine(3, "/b/Libc.so") + mapsLine(4, "/a/LIBC.so") + mapsLine(5, "/q/_under") +
+                       mapsLine(6, "/q/Zed") + mapsLine(7, "/a/libc.so"));
+    std::vector<std::string> paths;
+    for (const auto &r : census.takeRecords()) paths.push_back(r.path);
+    // Letters fold to lower case, so '_' (0x5F) comes before them; bytes
+    // from 0x80 on come after ASCII.
+    EXPECT_EQ(paths, (std::vector<std::string>{"/q/_under", "/a/LIBC.so", "/a/libc.so", "/b/Libc.so",
+                                               "/z/libz.so", "/q/Zed", "/usr/\xC3\xA9t\xC3\xA9.so"}));
+}
+
+TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
+    ModuleCensus census;
+    census.beginProcess();
+    for (std::uint64_t inode = 1; inode <= kMaxModules + 10; ++inode)
+        census.addMapping(8, 1, inode, "/m/" + std::to_string(inode), PathForm::Raw);
+    EXPECT_EQ(census.takeRecords().size(), kMaxModules);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// ModuleFirst, ModuleNext, ModuleFindName and ModuleFindHandle over a module
+// table, and how often they scan a live source.
+
+#include <toolhelp.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolhelp/module_source.h"
+
+namespace {
+
+using platform::toolhelp::beginMessage;
+using platform::toolhelp::ModuleRecord;
+using platform::toolhelp::ModuleSnapshot;
+using platform::toolhelp::ModuleSource;
+using platform::toolhelp::ScopedModuleSource;
+using platform::toolhelp::ScopedModuleTable;
+
+MODULEENTRY freshEntry() {
+    MODULEENTRY entry;
+    std::memset(&entry, 0xAA, sizeof entry);  // garbage, as in uninitialised storage
+    entry.dwSize = sizeof(MODULEENTRY);
+    return entry;
+}
+
+ModuleRecord row(const char *name, std::uint16_t handle, std::uint16_t usage = 1) {
+    return {name, handle, usage, std::string("C:\\WINDOWS\\SYSTEM\\") + name + ".DLL"};
+}
+
+std::vector<std::string> enumerate() {
+    std::vector<std::string> names;
+    MODULEENTRY entry = freshEntry();
+    for (BOOL more = ModuleFirst(&entry); more; more = ModuleNext(&entry)) names.push_back(entry.szModule);
+    return names;
+}
+
+TEST(ModuleEnumeration, WalksTheTableInTheOrderGiven) {
+    ScopedModuleTable table({row("zeta", 3), row("Alpha", 1), row("mid", 2)});
+    EXPECT_EQ(enumerate(), (std::vector<std::string>{"zeta", "Alpha", "mid"}));
+    table.set({});
+    EXPECT_TRUE(enumerate().empty());
+}
+
+TEST(ModuleEnumeration, FillsEveryFieldAndTerminatesWithinIt) {
+    const std::string longPath = "/" + std::string(300, 'p');
+    ScopedModuleTable table({{"KERNEL", 0x8001, 7, "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE"},
+                             {"overlongname", 5, 65535, longPath}});
+    MODULEENTRY entry = freshEntry();
+    ASSERT_TRUE(ModuleFirst(&entry));
+    EXPECT_STREQ(entry.szModule, "KERNEL");
+    EXPECT_EQ(entry.hModule, 0x8001);
+    EXPECT_EQ(entry.wcUsage, 7);
+    EXPECT_STREQ(entry.szExePath, "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE");
+    EXPECT_EQ(entry.dwSize, sizeof(MODULEENTRY));
+    for (std::size_t i = std::strlen(entry.szExePath); i < sizeof entry.szExePath; ++i)
+        ASSERT_EQ(entry.szExePath[i], '\0') << "leftover byte at " << i;
+
+    ASSERT_TRUE(ModuleNext(&entry));
+    EXPECT_STREQ(entry.szModule, "overlongn");
+    EXPECT_EQ(entry.wcUsage, 65535);
+    EXPECT_EQ(std::string(entry.szExePath), longPath.substr(0, 255));
+}
+
+TEST(ModuleEnumeration, RefusesAWrongSizeOrPosition) {
+    ScopedModuleTable table({row("A", 1), row("B", 2), row("C", 3)});
+    for (const DWORD size : {DWORD{0}, DWORD{275}, DWORD{277}, DWORD{0xFFFFFFFF}}) {
+        SCOPED_TRACE(size);
+        MODULEENTRY entry = freshEntry();
+        entry.dwSize = size;
+        EXPECT_FALSE(ModuleFirst(&entry));
+        EXPECT_FALSE(ModuleNext(&entry));
+        EXPECT_EQ(ModuleFindName(&entry, "A"), 0);
+        EXPECT_EQ(ModuleFindHandle(&entry, 1), 0);
+    }
+    EXPECT_FALSE(ModuleFirst(nullptr));
+    EXPECT_FALSE(ModuleNext(nullptr));
+
+    MODULEENTRY entry = freshEntry();
+    ASSERT_TRUE(ModuleFirst(&entry));
+    for (const WORD position : {WORD{0}, WORD{3}, WORD{4}, WORD{0xFFFF}}) {
+        SCOPED_TRACE(position);
+        entry.wNext = position;
+        EXPECT_FALSE(ModuleNext(&entry));
+    }
+    entry.wNext = 2;  // the position is all ModuleNext goes by
+    ASSERT_TRUE(ModuleNext(&entry));
+    EXPECT_STREQ(entry.szModule, "C");
+}
+
+TEST(ModuleEnumeration, NextWithoutFirstFindsNothing) {
+    ScopedModuleTable table({row("A", 1)});
+    MODULEENTRY entry = freshEntry();
+    entry.wNext = 1;
+    EXPECT_FALSE(ModuleNext(&entry));
+}
+
+TEST(ModuleEnumeration, WalkKeepsItsScanWhenTheTableChanges) {
+    ScopedModuleTable table({row("A", 1), row("B", 2)});
+    MODULEENTRY entry = freshEntry();
+    ASSERT_TRUE(ModuleFirst(&entry));
+    table.set({row("X", 9)});
+    ASSERT_TRUE(ModuleNext(&entry));
+    EXPECT_STREQ(entry.szModule, "B");
+    EXPECT_EQ(enumerate(), (std::vector<std::string>{"X"}));
+}
+
+TEST(ModuleFindName, MatchesTheWholeNameWithoutRegardToCase) {
+    // Longer names first: a prefix match would take them.
+    ScopedModuleTable table({row("USER32", 1), row("USER", 2), row("dup", 3), row("DUP", 4),
+                             row("\xC3\xA9t\xC3\xA9", 5)});
+    struct Case {
+        const char *name;
+        HMODULE handle;
+    };
+    const std::vector<Case> cases = {
+        {"user", 2},   {"USER32", 1}, {"User3", 0},       {"users", 0}, {"", 0},
+        {"Dup", 3},  // the first in enumeration order
+        {"\xC3\xA9t\xC3\xA9", 5},
+        {"\xC3\x89T\xC3\x89", 0},  // only ASCII letters fold
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MODULEENTRY entry = freshEntry();
+        EXPECT_EQ(ModuleFindName(&entry, c.name), c.handle);
+        if (c.handle) {
+            EXPECT_EQ(entry.hModule, c.handle);
+        }
+    }
+    MODULEENTRY entry = freshEntry();
+    EXPECT_EQ(ModuleFindName(&entry, nullptr), 0);
+}
+
+TEST(ModuleFindName, LeavesTheEntryAloneWhenNothingMatches) {
+    ScopedModuleTable table({row("GDI", 2)});
+    MODULEENTRY entry = freshEntry();
+    ASSERT_EQ(ModuleFindName(&entry, "GDI"), 2);
+    EXPECT_EQ(ModuleFindName(&entry, "SOUND"), 0);
+    EXPECT_STREQ(entry.szModule, "GDI");
+}
+
+TEST(ModuleFindName, SeesEachSetAtOnce) {
+    ScopedModuleTable table({row("KERNEL", 1, 3)});
+    MODULEENTRY entry = freshEntry();
+    EXPECT_EQ(ModuleFindName(&entry, "MMSYSTEM"), 0);
+    table.set({row("KERNEL", 1, 4), row("MMSYSTEM", 6)});
+    EXPECT_EQ(ModuleFindName(&entry, "mmsystem"), 6);
+    ASSERT_EQ(ModuleFindName(&entry, "kernel"), 1);
+    EXPECT_EQ(entry.wcUsage, 4);
+    table.set({row("KERNEL", 1, 3)});
+    EXPECT_EQ(ModuleFindName(&entry, "MMSYSTEM"), 0);
+}
+
+TEST(ModuleFindName, ModuleNextGoesOnFromTheModuleFound) {
+    ScopedModuleTable table({row("A", 1), row("B", 2), row("C", 3)});
+    MODULEENTRY entry = freshEntry();
+    ASSERT_EQ(ModuleFindName(&entry, "b"), 2);
+    ASSERT_TRUE(ModuleNext(&entry));
+    EXPECT_STREQ(entry.szModule, "C");
+    EXPECT_FALSE(ModuleNext(&entry));
+}
+
+TEST(ModuleFindName, FindsEveryModuleOfALargeTable) {
+    std::vector<ModuleRecord> rows;
+    for (std::uint16_t i = 1; i <= 32000; ++i)
+        rows.push_back({"Mod" + std::to_string(i), i, 1, "/m/" + std::to_string(i)});
+    ScopedModuleTable table(rows);
+    MODULEENTRY entry = freshEntry();
+    for (std::uint16_t i = 1; i <= 32000; ++i) {
+        const std::string folded = "mOD" + std::to_string(i);
+        ASSERT_EQ(ModuleFindName(&entry, folded.c_str()), i) << folded;
+        ASSERT_EQ(ModuleFindHandle(&entry, i), i);
+    }
+    EXPECT_EQ(ModuleFindName(&entry, "Mod32001"), 0);
+}
+
+TEST(ModuleFindHandle, FindsTheFirstModuleWithThatHandle) {
+    ScopedModuleTable table({row("A", 9), row("B", 7), row("C", 7)});
+    MODULEENTRY entry = freshEntry();
+    EXPECT_EQ(ModuleFindHandle(&entry, 7), 7);
+    EXPECT_STREQ(entry.szModule, "B");
+    EXPECT_EQ(ModuleFindHandle(&entry, 0), 0);
+    EXPECT_EQ(ModuleFindHandle(&entry, 8), 0);
+}
+
+TEST(ModuleSourceGuard, InnerSourceGivesWayToTheOuterOne) {
+    ScopedModuleTable outer({row("OUTER", 1)});
+    {
+        ScopedModuleTable inner({row("INNER", 2)});
+        EXPECT_EQ(enumerate(), (std::vector<std::string>{"INNER"}));
+    }
+    EXPECT_EQ(enumerate(), (std::vector<std::string>{"OUTER"}));
+    MODULEENTRY entry = freshEntry();
+    EXPECT_EQ(ModuleFindName(&entry, "INNER"), 0);
+}
+
+// A live system in miniature: every scan counts, and each scan's rows carry
+// its number as their usage, so a test sees which scan answered.
+class CountingSource : public ModuleSource {
+public:
+    explicit CountingSource(int &scans) : scans_(scans) {}
+    std::shared_ptr<const ModuleSnapshot> scan() override {
+        const auto number = static_cast<std::uint16_t>(++scans_);
+        return std::make_shared<const ModuleSnapshot>(
+            std::vector<ModuleRecord>{{"KERNEL", 1, number, "/k"}, {"USER", 2, number, "/u"}});
+    }
+
+private:
+    int &scans_;
+};
+
+class Freshness : public ::testing::Test {
+protected:
+    WORD usageFound(const char *name) {
+        MODULEENTRY entry = freshEntry();
+        return ModuleFindName(&entry, name) ? entry.wcUsage : WORD{0};
+    }
+    BOOL first() {
+        MODULEENTRY entry = freshEntry();
+        return ModuleFirst(&entry);
+    }
+
+    int scans = 0;
+    ScopedModuleSource source{std::make_unique<CountingSource>(scans)};
+};
+
+TEST_F(Freshness, OneScanServesEveryLookupOfAMessage) {
+    beginMessage();
+    EXPECT_EQ(usageFound("KERNEL"), 1);
+    EXPECT_EQ(usageFound("USER"), 1);
+    EXPECT_EQ(usageFound("NONE"), 0);
+    EXPECT_EQ(scans, 1);
+    beginMessage();
+    EXPECT_EQ(usageFound("user"), 2);
+    EXPECT_EQ(usageFound("kernel"), 2);
+    EXPECT_EQ(scans, 2);
+}
+
+TEST_F(Freshness, ModuleFirstScansAfreshAndServesTheLookupsAfterIt) {
+    beginMessage();
+    EXPECT_EQ(usageFound("KERNEL"), 1);
+    ASSERT_TRUE(first());
+    ASSERT_TRUE(first());
+    EXPECT_EQ(scans, 3);
+    EXPECT_EQ(usageFound("USER"), 3);
+    EXPECT_EQ(scans, 3);
+    beginMessage();
+    EXPECT_EQ(usageFound("USER"), 4);
+}
+
+TEST_F(Freshness, AScanFromAnEarlierSourceIsNotReused) {
+    beginMessage();
+    EXPECT_EQ(usageFound("KERNEL"), 1);
+    {
+        ScopedModuleTable table({row("KERNEL", 1, 50)});
+        EXPECT_EQ(usageFound("KERNEL"), 50);
+    }
+    EXPECT_EQ(usageFound("KERNEL"), 2);
+}
+
+}  // namespace
