@@ -1,0 +1,65 @@
+// The difference line of one module, compared whole, tabs included.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compare_fixture.h"
+#include "entries.h"
+
+namespace {
+
+using testing_support::diffsId;
+using testing_support::ModuleRecord;
+
+class DifferenceLine : public testing_support::CompareTest {
+protected:
+    std::string lineFor(const ModuleRecord &module) {
+        modules.set({module});
+        SendDlgItemMessage(window(), diffsId, LB_RESETCONTENT, 0, 0);
+        AddDifferenceLine(window(), diffsId, module.name.c_str());
+        const auto lines = texts(diffsId);
+        return lines.size() == 1 ? lines[0] : "<" + std::to_string(lines.size()) + " lines>";
+    }
+};
+
+TEST_F(DifferenceLine, Columns) {
+    const std::string longPath = "/" + std::string(250, 'p') + ".abc";  // 255 bytes
+    struct Row {
+        const char *name;
+        ModuleRecord module;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"three-letter extension", {"USER", 0x1234, 7, "C:\\WINDOWS\\SYSTEM\\USER.EXE"},
+         "USER\t7  \t00004660\tEXE\tC:\\WINDOWS\\SYSTEM\\USER.EXE"},
+        {"shared library version as the extension", {"libc", 0x0100, 12, "/usr/lib/x86_64-linux-gnu/libc.so.6"},
+         "libc\t12 \t00000256\t6\t/usr/lib/x86_64-linux-gnu/libc.so.6"},
+        {"extension of four letters", {"conf", 1, 1, "/etc/x/conf.json"}, "conf\t1  \t00000001\t???\t/etc/x/conf.json"},
+        {"no extension", {"ls", 1, 100, "/usr/bin/ls"}, "ls\t100\t00000001\t???\t/usr/bin/ls"},
+        {"name ending in a dot", {"odd", 1, 1, "/opt/odd."}, "odd\t1  \t00000001\t\t/opt/odd."},
+        {"dot in a folder name only", {"C", 1, 1, "C:\\A.B\\C"}, "C\t1  \t00000001\t???\tC:\\A.B\\C"},
+        {"dot in a folder, slashes", {"tool", 1, 1, "/opt/app.d/tool"}, "tool\t1  \t00000001\t???\t/opt/app.d/tool"},
+        {"count above 32,767 shown unsigned", {"BIG", 1, 40000, "/b.so"}, "BIG\t40000\t00000001\tso\t/b.so"},
+        {"largest count", {"MAX", 1, 65535, "/m.so"}, "MAX\t65535\t00000001\tso\t/m.so"},
+        {"handle 0", {"H0", 0x0000, 1, "/h.so"}, "H0\t1  \t00000000\tso\t/h.so"},
+        {"handle 0x7FFF", {"H7", 0x7FFF, 1, "/h.so"}, "H7\t1  \t00032767\tso\t/h.so"},
+        {"handle 0x8000 shows negative", {"H8", 0x8000, 1, "/h.so"}, "H8\t1  \t-0032768\tso\t/h.so"},
+        {"handle 0xFFFF shows negative", {"HF", 0xFFFF, 1, "/h.so"}, "HF\t1  \t-0000001\tso\t/h.so"},
+        {"the longest entry fits", {"ABCDEFGHI", 0x8000, 65535, longPath},
+         "ABCDEFGHI\t65535\t-0032768\tabc\t" + longPath},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lineFor(row.module), row.expected);
+    }
+}
+
+TEST_F(DifferenceLine, AModuleThatHasGoneGivesNoLine) {
+    modules.set({{"OTHER", 1, 1, "/o.so"}});
+    AddDifferenceLine(window(), diffsId, "GONE");
+    EXPECT_TRUE(texts(diffsId).empty());
+}
+
+}  // namespace

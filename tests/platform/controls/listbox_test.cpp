@@ -1,0 +1,246 @@
+// The list box's messages, played as rows of steps against one list.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls/listbox.h"
+#include "host_window.h"
+
+namespace {
+
+using testing_support::HostWindow;
+
+constexpr int listId = 103;
+
+struct Step {
+    UINT message;
+    int wParam;
+    std::string text;     // the text sent, or the text expected back (LB_GETTEXT)
+    LPARAM value;         // the datum sent with LB_SETITEMDATA
+    LRESULT expected;
+    const char *note;
+};
+
+Step add(std::string text, LRESULT index) { return {LB_ADDSTRING, 0, std::move(text), 0, index, "add"}; }
+Step select(int start, std::string text, LRESULT index) {
+    return {LB_SELECTSTRING, start, std::move(text), 0, index, "select"};
+}
+Step findExact(int start, std::string text, LRESULT index) {
+    return {LB_FINDSTRINGEXACT, start, std::move(text), 0, index, "find exact"};
+}
+Step setData(int index, LPARAM value, LRESULT result = LB_OKAY) {
+    return {LB_SETITEMDATA, index, "", value, result, "set data"};
+}
+Step getData(int index, LRESULT value) { return {LB_GETITEMDATA, index, "", 0, value, "get data"}; }
+Step getText(int index, std::string text) {
+    return {LB_GETTEXT, index, std::move(text), 0, 0, "get text"};
+}
+Step getTextFails(int index) { return {LB_GETTEXT, index, "", 0, LB_ERR, "get text fails"}; }
+Step setSelection(int index, LRESULT result) { return {LB_SETCURSEL, index, "", 0, result, "set selection"}; }
+Step selection(LRESULT index) { return {LB_GETCURSEL, 0, "", 0, index, "selection"}; }
+Step count(LRESULT n) { return {LB_GETCOUNT, 0, "", 0, n, "count"}; }
+Step reset() { return {LB_RESETCONTENT, 0, "", 0, 0, "reset"}; }
+
+struct Case {
+    const char *name;
+    DWORD style;
+    std::vector<Step> steps;
+};
+
+constexpr DWORD sorted = LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS;
+constexpr DWORD unsorted = LBS_NOTIFY | LBS_HASSTRINGS;
+
+const std::vector<Case> cases = {
+    {"sorted insertion ignores case and returns where the item went", sorted,
+     {add("beta", 0), add("Alpha", 0), add("gamma", 2), add("alpha", 1), add("ALPHA", 2), count(5),
+      getText(0, "Alpha"), getText(1, "alpha"), getText(2, "ALPHA"), getText(3, "beta"), getText(4, "gamma")}},
+    {"bytes past ASCII sort after the letters", sorted,
+     {add("\xC3\xA9t\xC3\xA9", 0), add("zeta", 0), getText(1, "\xC3\xA9t\xC3\xA9")}},
+    {"prefix search tries item 1 first and item 0 last", sorted,
+     {add("ABC", 0), add("ABCD", 1), select(0, "abc", 1), selection(1)}},
+    {"prefix search falls back to item 0", sorted,
+     {add("KERNEL", 0), add("USER", 1), add("GDI", 0), select(0, "gd", 0), selection(0)}},
+    {"prefix search from a later item wraps to the top", sorted,
+     {add("a1", 0), add("a2", 1), add("a3", 2), add("b1", 3), select(1, "A", 2), select(2, "a", 0),
+      select(-1, "a", 0), select(3, "b", 3)}},
+    {"a failed search leaves the selection", sorted,
+     {add("one", 0), add("two", 1), setSelection(1, 1), select(0, "three", LB_ERR), selection(1),
+      select(0, "onex", LB_ERR), selection(1)}},
+    {"exact search wants the whole text and selects nothing", sorted,
+     {add("ABCD", 0), add("abc", 0), add("ab", 0), findExact(-1, "ABC", 1), findExact(-1, "a", LB_ERR),
+      findExact(-1, "abcde", LB_ERR), selection(LB_ERR)}},
+    {"exact search with duplicates finds the first after the start", sorted,
+     {add("dup", 0), add("DUP", 1), add("other", 2), findExact(-1, "Dup", 0), findExact(0, "dup", 1),
+      findExact(1, "dup", 0)}},
+    {"item data stay with their item when others are inserted", sorted,
+     {add("m", 0), setData(0, 7), add("a", 0), add("z", 2), setData(0, 0x12345678), getData(1, 7),
+      getData(0, 0x12345678), getData(2, 0)}},
+    {"indexes out of range are errors", sorted,
+     {add("x", 0), getTextFails(1), getTextFails(-1), getData(1, LB_ERR), getData(-1, LB_ERR),
+      setData(1, 5, LB_ERR), setSelection(1, LB_ERR), selection(LB_ERR), findExact(5, "x", 0)}},
+    {"LB_SETCURSEL with -1 clears the selection", sorted,
+     {add("x", 0), setSelection(0, 0), selection(0), setSelection(-1, LB_ERR), selection(LB_ERR)}},
+    {"reset empties the list and the selection", sorted,
+     {add("a", 0), add("b", 1), setSelection(1, 1), reset(), count(0), selection(LB_ERR), getTextFails(0),
+      add("c", 0)}},
+    {"insertion before the selection moves it along", sorted,
+     {add("m", 0), setSelection(0, 0), add("a", 0), selection(1)}},
+    {"an unsorted list keeps the order of adding", unsorted,
+     {add("zeta", 0), add("alpha", 1), add("Mid", 2), select(0, "a", 1), select(1, "z", 0), findExact(-1, "mid", 2)}},
+};
+
+void play(HostWindow &host, const Case &c) {
+    const HWND list = host.addListBox(listId, c.style);
+    ASSERT_NE(list, 0);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step &step = c.steps[i];
+        SCOPED_TRACE(testing::Message() << "step " << i << " (" << step.note << " " << step.text << ")");
+        const WPARAM wParam = static_cast<WPARAM>(step.wParam);
+        if (step.message == LB_GETTEXT) {
+            char buffer[64];
+            std::fill(std::begin(buffer), std::end(buffer), 'X');
+            const LRESULT length = SendDlgItemMessage(host.handle(), listId, LB_GETTEXT, wParam,
+                                                      reinterpret_cast<LPARAM>(buffer));
+            if (step.expected == LB_ERR) {
+                EXPECT_EQ(length, LB_ERR);
+                continue;
+            }
+            EXPECT_EQ(length, static_cast<LRESULT>(step.text.size()));
+            EXPECT_EQ(std::string(buffer), step.text);
+            EXPECT_EQ(buffer[step.text.size()], '\0');
+            continue;
+        }
+        const LPARAM lParam = step.message == LB_SETITEMDATA ? step.value
+                              : step.text.empty()            ? 0
+                                                             : reinterpret_cast<LPARAM>(step.text.c_str());
+        EXPECT_EQ(SendDlgItemMessage(host.handle(), listId, step.message, wParam, lParam), step.expected);
+    }
+    DestroyWindow(list);
+}
+
+TEST(ListBox, MessagesGiveTheirResults) {
+    HostWindow host;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        play(host, c);
+    }
+}
+
+TEST(ListBox, RefusesTheItemAfter32767) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId);
+    char name[16];
+    for (int i = 0; i < platform::ListBoxState::maxItems; ++i) {
+        std::snprintf(name, sizeof name, "m%05d", i);
+        ASSERT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)), i);
+    }
+    host.clearNotifications();
+    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a")), LB_ERRSPACE);
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("a")), LB_ERRSPACE);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 32767);
+    ASSERT_FALSE(host.notifications().empty());
+    EXPECT_EQ(host.notifications().front().code, static_cast<WORD>(LBN_ERRSPACE));
+    // The last index still answers through a 16-bit WPARAM.
+    char text[16];
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 32766, reinterpret_cast<LPARAM>(text)), 6);
+    EXPECT_STREQ(text, "m32766");
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("M32766")),
+              32766);
+    // Room again after one goes.
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), 32766);
+    EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a")), 0);
+}
+
+TEST(ListBox, KeepsTabStopsAndExtentForThePresentation) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId);
+    const short stops[4] = {56, 80, 104, 112};
+    EXPECT_TRUE(SendMessage(list, LB_SETTABSTOPS, 4, reinterpret_cast<LPARAM>(stops)));
+    SendMessage(list, LB_SETHORIZONTALEXTENT, 2368, 0);
+    const platform::ListBoxState *state = platform::listBoxState(list);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->tabStops, (std::vector<int>{56, 80, 104, 112}));
+    EXPECT_EQ(state->horizontalExtent, 2368);
+    EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), 2368);
+    // Dialog units to pixels at a base unit of 8: two pixels a unit.
+    EXPECT_EQ(platform::nextTabPosition(*state, 0, 8), 112);
+    EXPECT_EQ(platform::nextTabPosition(*state, 112, 8), 160);
+    EXPECT_EQ(platform::nextTabPosition(*state, 224, 8), 240);  // past the last: its spacing goes on
+}
+
+TEST(ListBox, UserClicksAndKeysMoveTheSelectionAndNotify) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId);  // 64 pixels high: four rows of 16
+    for (const char *name : {"a", "b", "c", "d", "e", "f"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+
+    SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 40));  // third row
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(GetFocus(), list);
+    SendMessage(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 5);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 2);  // scrolled so the last row shows
+    SendMessage(list, WM_CHAR, 'B', 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+
+    int selectionChanges = 0;
+    for (const auto &n : host.notifications())
+        if (n.id == listId && n.code == LBN_SELCHANGE) ++selectionChanges;
+    EXPECT_EQ(selectionChanges, 3);
+}
+
+// The searches use the sorted order; they must answer as a walk would:
+// from the item after the start to the end, then from the top.
+TEST(ListBox, SortedSearchesAnswerAsAWalkThroughEveryItem) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId);
+    std::mt19937 random(1997);
+    const std::string letters = "aAbB";
+    auto randomText = [&](std::size_t maxLength) {
+        std::string s(random() % (maxLength + 1), ' ');
+        for (char &ch : s) ch = letters[random() % letters.size()];
+        return s;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        const int n = static_cast<int>(random() % 30);
+        for (int i = 0; i < n; ++i) {
+            const std::string text = randomText(4);
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        std::vector<std::string> items;
+        for (int i = 0; i < n; ++i) {
+            char buffer[16];
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+            items.push_back(buffer);
+        }
+        auto fold = [](std::string s) {
+            for (char &ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return s;
+        };
+        for (int query = 0; query < 20; ++query) {
+            const std::string text = randomText(3);
+            const int start = static_cast<int>(random() % (n + 2)) - 1;
+            int expectPrefix = LB_ERR, expectExact = LB_ERR;
+            const int from = (start >= 0 && start < n) ? start : -1;
+            for (int step = 1; step <= n; ++step) {
+                const int i = (from + step) % n;
+                if (expectPrefix == LB_ERR && fold(items[i]).rfind(fold(text), 0) == 0) expectPrefix = i;
+                if (expectExact == LB_ERR && fold(items[i]) == fold(text)) expectExact = i;
+            }
+            SCOPED_TRACE(testing::Message() << "round " << round << " start " << start << " text '" << text << "'");
+            EXPECT_EQ(SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text.c_str())),
+                      expectPrefix);
+            EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(start),
+                                  reinterpret_cast<LPARAM>(text.c_str())),
+                      expectExact);
+        }
+    }
+}
+
+}  // namespace

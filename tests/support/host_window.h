@@ -1,0 +1,48 @@
+// A window system on the headless presentation with one top-level window
+// to hold controls, recording what its controls tell it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "presentation/headless.h"
+#include "user/window_system.h"
+
+namespace testing_support {
+
+struct Notification {
+    int id;
+    WORD code;
+    HWND from;
+};
+
+class HostWindow {
+public:
+    HostWindow();
+    ~HostWindow();
+
+    HWND handle() const { return handle_; }
+    platform::HeadlessPresentation &presentation() { return *presentation_; }
+
+    HWND addListBox(int id, DWORD style = LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS | LBS_USETABSTOPS,
+                    int height = 64);
+    HWND addButton(int id, DWORD style, const char *text);
+
+    const std::vector<Notification> &notifications() const { return notifications_; }
+    void clearNotifications() { notifications_.clear(); }
+    // Runs for each WM_COMMAND as it arrives, before it is recorded.
+    std::function<void(const Notification &)> onCommand;
+
+private:
+    static LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    platform::HeadlessPresentation *presentation_;
+    std::unique_ptr<platform::WindowSystem> system_;
+    HWND handle_ = 0;
+    std::vector<Notification> notifications_;
+};
+
+}  // namespace testing_support
