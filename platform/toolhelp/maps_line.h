@@ -17,10 +17,6 @@ struct MapsLine {
     // As the kernel shows it: newlines escaped as \012, a removed file
     // followed by " (deleted)".  Empty for an anonymous mapping.
     std::string_view path;
-
-    // Only a file has a path that starts with '/': [vdso], [heap] and the
-    // like are not modules.
-    bool mapsFile() const { return !path.empty() && path.front() == '/'; }
 };
 
 // The fields of `line` (without its newline), or nothing when it is not a

@@ -19,6 +19,9 @@ void ModuleCensus::beginProcess() { ++process_; }
 
 void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor,
                               std::uint64_t inode, std::string_view path, PathForm form) {
+    // Only a file has a path that starts with '/': [vdso], anonymous inodes
+    // and the like, which both readers may meet, are not modules.
+    if (path.empty() || path.front() != '/') return;
     const auto [it, inserted] = files_.try_emplace(FileKey{deviceNumber(deviceMajor, deviceMinor), inode});
     FileEntry &file = it->second;
     if (!inserted && file.lastProcess == process_) return;  // this process counts once
@@ -37,7 +40,7 @@ void ModuleCensus::addMapsText(std::string_view text) {
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         const auto parsed = parseMapsLine(line);
-        if (!parsed || !parsed->executable || !parsed->mapsFile()) continue;
+        if (!parsed || !parsed->executable) continue;
         addMapping(parsed->deviceMajor, parsed->deviceMinor, parsed->inode, parsed->path,
                    PathForm::Escaped);
     }

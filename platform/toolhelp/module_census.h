@@ -22,13 +22,13 @@ public:
     // Starts the next process; the mappings added after it are its own.
     void beginProcess();
 
-    // One executable mapping of a file by the current process.
+    // One executable mapping by the current process; a path that does not
+    // start with '/' is no file and is passed over.
     void addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor, std::uint64_t inode,
                     std::string_view path, PathForm form);
 
     // Every line of one process's maps text, newline-separated.  Lines that
-    // are malformed or do not map a file with execute permission are passed
-    // over.
+    // are malformed or do not map with execute permission are passed over.
     void addMapsText(std::string_view text);
 
     // The module list sorted by name without regard to case, then by path,

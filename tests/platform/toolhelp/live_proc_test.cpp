@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/name_order.h"
@@ -137,20 +138,27 @@ TEST_F(ReadersAgree, OnProcessesThatHoldStill) {
     EXPECT_EQ(found->usage, 2);
 }
 
-// Processes come and go while the tests run, so the two readers are compared
-// at a moment when two text scans on either side of the query agree.
-TEST_F(ReadersAgree, OnTheWholeSystemAtAQuietMoment) {
+// Processes come and go while the tests run, so the readers are compared at
+// quiet moments: two text scans on either side of the query agree.  Even
+// then a process may come and go within the query scan alone, so one quiet
+// moment where all three agree passes, and only readers that disagree at
+// every one of several quiet moments fail.
+TEST_F(ReadersAgree, OnTheWholeSystemAtQuietMoments) {
     ProcScanner text({"/proc", MapsReader::Text, {}}), query({"/proc", MapsReader::Query, {}});
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    int quiet = 0;
+    std::string differences;
+    for (int attempt = 0; attempt < 200 && quiet < 5; ++attempt) {
         const auto before = scanOrFail(text);
         const auto byQuery = scanOrFail(query);
         const auto after = scanOrFail(text);
         if (before != after) continue;
-        EXPECT_FALSE(before.empty());
-        EXPECT_EQ(byQuery, before);
-        return;
+        ASSERT_FALSE(before.empty());
+        if (byQuery == before) return;
+        ++quiet;
+        differences += "quiet moment " + std::to_string(quiet) + ":\n" + listDifference(before, byQuery);
     }
-    GTEST_SKIP() << "the system never held still for three scans";
+    if (quiet == 0) GTEST_SKIP() << "the system never held still for three scans";
+    ADD_FAILURE() << "text (first) and query (second) readers disagree:\n" << differences;
 }
 
 TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {

@@ -68,17 +68,31 @@ TEST(ModuleCensus, EscapedAndRawFormsOfOnePathAgree) {
     EXPECT_EQ(records[1].path, "/x/raw\\012kept.so");
 }
 
+// The query reader gets names for every file-backed mapping, some of which
+// are no files on disk.
+TEST(ModuleCensus, OnlyPathsFromTheRootAreFiles) {
+    ModuleCensus census;
+    census.beginProcess();
+    census.addMapping(0, 14, 70, "anon_inode:[perf_event]", PathForm::Raw);
+    census.addMapping(0, 0, 0, "", PathForm::Raw);
+    census.addMapping(0, 0, 0, "[vdso]", PathForm::Escaped);
+    census.addMapping(0, 1, 71, "/memfd:jit (deleted)", PathForm::Raw);
+    const auto records = census.takeRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, "/memfd:jit (deleted)");
+}
+
 TEST(ModuleCensus, SortedByFoldedNameThenPath) {
     ModuleCensus census;
     census.beginProcess();
     census.addMapsText(mapsLine(1, "/z/libz.so") + mapsLine(2, "/usr/\xC3\xA9t\xC3\xA9.so") +
-                       mapsLine(3, "/b/Libc.so") + mapsLine(4, "/a/LIBC.so") + mapsLine(5, "/q/_under") +
+                       mapsLine(3, "/B/libc.so") + mapsLine(4, "/a/LIBC.so") + mapsLine(5, "/q/_under") +
                        mapsLine(6, "/q/Zed") + mapsLine(7, "/a/libc.so"));
     std::vector<std::string> paths;
     for (const auto &r : census.takeRecords()) paths.push_back(r.path);
     // Letters fold to lower case, so '_' (0x5F) comes before them; bytes
     // from 0x80 on come after ASCII.
-    EXPECT_EQ(paths, (std::vector<std::string>{"/q/_under", "/a/LIBC.so", "/a/libc.so", "/b/Libc.so",
+    EXPECT_EQ(paths, (std::vector<std::string>{"/q/_under", "/a/LIBC.so", "/a/libc.so", "/B/libc.so",
                                                "/z/libz.so", "/q/Zed", "/usr/\xC3\xA9t\xC3\xA9.so"}));
 }
 

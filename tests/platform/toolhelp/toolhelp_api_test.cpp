@@ -165,14 +165,21 @@ TEST(ModuleFindName, ModuleNextGoesOnFromTheModuleFound) {
 }
 
 TEST(ModuleFindName, FindsEveryModuleOfALargeTable) {
+    // Every name twice, the second time in upper case: the first must win.
     std::vector<ModuleRecord> rows;
-    for (std::uint16_t i = 1; i <= 32000; ++i)
-        rows.push_back({"Mod" + std::to_string(i), i, 1, "/m/" + std::to_string(i)});
+    for (std::uint16_t i = 1; i <= 32000; ++i) {
+        const std::string number = std::to_string(i);
+        rows.push_back({"Mod" + number, i, 1, "/m/" + number});
+        rows.push_back({"MOD" + number, static_cast<std::uint16_t>(i + 32000), 1, "/M/" + number});
+    }
+    // Mod6 moves far down, behind MOD6, which then comes first.
+    std::swap(rows[10], rows[40000]);
     ScopedModuleTable table(rows);
     MODULEENTRY entry = freshEntry();
     for (std::uint16_t i = 1; i <= 32000; ++i) {
-        const std::string folded = "mOD" + std::to_string(i);
-        ASSERT_EQ(ModuleFindName(&entry, folded.c_str()), i) << folded;
+        const std::string name = "mOD" + std::to_string(i);
+        const HMODULE first = i == 6 ? HMODULE(6 + 32000) : HMODULE(i);
+        ASSERT_EQ(ModuleFindName(&entry, name.c_str()), first) << name;
         ASSERT_EQ(ModuleFindHandle(&entry, i), i);
     }
     EXPECT_EQ(ModuleFindName(&entry, "Mod32001"), 0);
