@@ -50,16 +50,17 @@ std::vector<ModuleRecord> ModuleCensus::takeRecords() {
     struct Found {
         ModuleRecord record;
         std::string path;  // whole, for the order; the record's is cut
-        FileKey key;
+        FileKey key{};
     };
     std::vector<Found> found;
     found.reserve(files_.size());
     for (auto &[key, file] : files_) {
-        Found f{ModuleRecord{moduleNameForPath(file.path), moduleHandleFor(key.device, key.inode),
-                             static_cast<std::uint16_t>(std::min<std::uint32_t>(file.usage, 0xFFFF)),
-                             {}},
-                std::move(file.path), key};
-        found.push_back(std::move(f));
+        Found &f = found.emplace_back();
+        f.record.name = moduleNameForPath(file.path);
+        f.record.handle = moduleHandleFor(key.device, key.inode);
+        f.record.usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(file.usage, 0xFFFF));
+        f.path = std::move(file.path);
+        f.key = key;
     }
     files_.clear();
     process_ = 0;
