@@ -1,7 +1,8 @@
 // A table of objects named by 16-bit handles, as the window system hands
-// them out.  Handles are nonzero; a freed handle goes to the back of a queue
-// and is reused only after every other free one, so a stale handle stays
-// invalid for as long as possible while the table never runs out.
+// them out.  Handles are nonzero.  A freed handle waits in a queue: the
+// table grows rather than reuse one until `reuseDelay` handles wait (or no
+// new one is left), so a stale handle stays invalid for a good while and
+// the table still never runs out.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +17,17 @@ class HandleTable {
 public:
     using Handle = std::uint16_t;
     static constexpr std::size_t capacity = 0xFFFF;  // handles 1..0xFFFF
+    static constexpr std::size_t reuseDelay = 256;
 
     // Stores `object` and returns its handle, or 0 when all handles are taken.
     Handle add(std::unique_ptr<T> object) {
         Handle handle;
-        if (!free_.empty()) {
-            handle = free_.front();
-            free_.pop_front();
-        } else if (slots_.size() < capacity) {
+        if (free_.size() < reuseDelay && slots_.size() < capacity) {
             slots_.emplace_back();
             handle = static_cast<Handle>(slots_.size());
+        } else if (!free_.empty()) {
+            handle = free_.front();
+            free_.pop_front();
         } else {
             return 0;
         }

@@ -30,7 +30,7 @@ protected:
     std::vector<std::string> itemsWithData(int listId) const;
 
     HostWindow host;
-    platform::toolhelp::ScopedModuleTable modules{{}};
+    platform::toolhelp::ScopedModuleTable modules{std::vector<ModuleRecord>{}};
 };
 
 }  // namespace testing_support
