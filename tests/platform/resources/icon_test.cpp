@@ -39,26 +39,19 @@ Bytes encode(const Bitmap &bm) {
     b.u32(bm.coloursUsed).u32(0);
     for (std::uint32_t i = 40; i < bm.headerSize; ++i) b.u8(0);
     for (const std::uint32_t rgb : bm.palette) b.u8(rgb & 0xFF).u8((rgb >> 8) & 0xFF).u8((rgb >> 16) & 0xFF).u8(0);
+    const auto stride = (static_cast<std::size_t>(bm.width) * static_cast<std::size_t>(bm.bitCount) + 31) / 32 * 4;
     for (int y = bm.height - 1; y >= 0; --y) {  // bottom row first
-        std::vector<std::uint8_t> row;
-        std::uint32_t bits = 0;
-        int used = 0;
+        std::vector<std::uint8_t> row(stride, 0);
         for (int x = 0; x < bm.width; ++x) {
             const std::uint32_t p = bm.pixels[static_cast<std::size_t>(y * bm.width + x)];
-            if (bm.bitCount >= 24) {
-                for (int k = 0; k < bm.bitCount / 8; ++k) row.push_back(static_cast<std::uint8_t>(p >> (8 * k)));
-                continue;
-            }
-            bits = (bits << bm.bitCount) | p;
-            used += bm.bitCount;
-            if (used == 8) {
-                row.push_back(static_cast<std::uint8_t>(bits));
-                bits = 0;
-                used = 0;
+            for (int k = 0; k < bm.bitCount; ++k) {
+                // Whole bytes go least significant first; smaller pixels
+                // fill each byte from its high bit down.
+                const int bit = bm.bitCount % 8 == 0 ? 8 * (k / 8) + 7 - k % 8 : bm.bitCount - 1 - k;
+                const auto at = static_cast<std::size_t>(x * bm.bitCount + k);
+                if ((p >> bit) & 1) row[at / 8] |= static_cast<std::uint8_t>(0x80 >> (at % 8));
             }
         }
-        if (used > 0) row.push_back(static_cast<std::uint8_t>(bits << (8 - used)));
-        while (row.size() % 4 != 0) row.push_back(0);
         b.append(row);
     }
     for (int y = bm.height - 1; y >= 0; --y) {
