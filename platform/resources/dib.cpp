@@ -46,7 +46,8 @@ std::string check(const Header &h, std::size_t available) {
         return "icon height " + std::to_string(h.height) + " (with its mask) is impossible";
     if (h.planes != 1) return "bitmap has " + std::to_string(h.planes) + " planes";
     const auto b = h.bitCount;
-    if (b != 1 && b != 4 && b != 8 && b != 24 && b != 32) return std::to_string(b) + " bits per pixel are not supported";
+    if (b != 1 && b != 4 && b != 8 && b != 24 && b != 32)
+        return std::to_string(b) + " bits per pixel are not supported";
     if (h.compression != biRgb) return "compressed bitmaps are not supported";
     if (b <= 8 && h.coloursUsed > (1u << b))
         return "palette of " + std::to_string(h.coloursUsed) + " colours for " + std::to_string(b) + " bits per pixel";
@@ -91,8 +92,7 @@ Result<IconImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
     const int width = h.width;
     const int height = h.height / 2;
     const int bitCount = h.bitCount;
-    r = ByteReader(data);
-    r.skip(h.size);
+    r.skip(h.size - 40);  // the rest of a newer, longer header
     std::vector<std::uint32_t> palette;
     if (bitCount <= 8) {
         const std::uint32_t colours = h.coloursUsed != 0 ? h.coloursUsed : 1u << bitCount;
@@ -118,6 +118,7 @@ Result<IconImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
     image.height = height;
     image.bitsPerPixel = bitCount;
     image.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    auto out = image.argb.begin();
     for (int y = 0; y < height; ++y) {
         const auto source = static_cast<std::size_t>(height - 1 - y);  // rows are stored bottom first
         const auto colourRow = colourBits.subspan(source * colourStride, colourStride);
@@ -136,7 +137,7 @@ Result<IconImage> decodeIconBitmap(std::span<const std::uint8_t> data) {
                 argb = value;
             else if (!masked(maskRow, x))
                 argb = 0xFF000000u | (value & 0x00FFFFFFu);
-            image.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = argb;
+            *out++ = argb;
         }
     }
     return image;

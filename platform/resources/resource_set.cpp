@@ -14,7 +14,9 @@ namespace {
 // Characteristics.
 constexpr std::size_t minimumHeaderSize = 8 + 2 + 2 + 16;
 
-std::string at(std::size_t offset) { return "resource header at offset " + std::to_string(offset); }
+Failure broken(std::size_t offset, const std::string &why) {
+    return Failure{"resource header at offset " + std::to_string(offset) + ": " + why};
+}
 
 struct Entry {
     Resource resource;
@@ -26,11 +28,13 @@ Result<Entry> parseEntry(std::span<const std::uint8_t> bytes, std::size_t offset
     detail::ByteReader sizes(rest);
     const std::uint32_t dataSize = sizes.u32();
     const std::uint32_t headerSize = sizes.u32();
-    if (!sizes.ok()) return Failure{at(offset) + ": " + sizes.failure()};
-    if (headerSize < minimumHeaderSize) return Failure{at(offset) + ": header size " + std::to_string(headerSize) + " is too small"};
-    if (headerSize % 4 != 0) return Failure{at(offset) + ": header size " + std::to_string(headerSize) + " is not a multiple of 4"};
-    if (headerSize > rest.size()) return Failure{at(offset) + ": the header runs past the end of the file"};
-    if (dataSize > rest.size() - headerSize) return Failure{at(offset) + ": the data (" + std::to_string(dataSize) + " bytes) runs past the end of the file"};
+    if (!sizes.ok()) return broken(offset, sizes.failure());
+    const std::string size = std::to_string(headerSize);
+    if (headerSize < minimumHeaderSize) return broken(offset, "header size " + size + " is too small");
+    if (headerSize % 4 != 0) return broken(offset, "header size " + size + " is not a multiple of 4");
+    if (headerSize > rest.size()) return broken(offset, "the header runs past the end of the file");
+    if (dataSize > rest.size() - headerSize)
+        return broken(offset, "the data (" + std::to_string(dataSize) + " bytes) runs past the end of the file");
 
     detail::ByteReader header(rest.first(headerSize));
     header.skip(8);
@@ -43,7 +47,7 @@ Result<Entry> parseEntry(std::span<const std::uint8_t> bytes, std::size_t offset
     entry.resource.language = header.u16();
     header.u32();  // Version
     header.u32();  // Characteristics
-    if (!header.ok()) return Failure{at(offset) + ": " + header.failure()};
+    if (!header.ok()) return broken(offset, header.failure());
 
     entry.resource.data = rest.subspan(headerSize, dataSize);
     std::size_t next = offset + headerSize + dataSize;

@@ -176,7 +176,10 @@ TEST(IconImage, PicksTheImageNearestThePreferredSizeThenTheMostColours) {
     struct Row {
         int preferred, width, bitsPerPixel;
     };
-    for (const Row &row : std::vector<Row>{{32, 32, 8}, {16, 16, 4}, {20, 16, 4}, {40, 32, 8}, {48, 48, 4}, {200, 256, 32}, {1000, 256, 32}}) {
+    const std::vector<Row> rows = {
+        {32, 32, 8}, {16, 16, 4}, {20, 16, 4}, {40, 32, 8}, {48, 48, 4}, {200, 256, 32}, {1000, 256, 32},
+    };
+    for (const Row &row : rows) {
         SCOPED_TRACE("preferred " + std::to_string(row.preferred));
         auto icon = load(file, row.preferred);
         ASSERT_TRUE(icon.ok()) << icon.reason();
