@@ -1,0 +1,148 @@
+// Snapshots and the pass on this machine's real module list, with a child
+// process that brings in modules of the test's own.
+#include <windows.h>
+#include <toolhelp.h>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+#include "compare.h"
+#include "globals.h"
+#include "host_window.h"
+#include "support/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::HostWindow;
+
+constexpr int beforeId = 103, afterId = 104, diffsId = 105;
+
+std::vector<std::string> texts(HWND window, int listId) {
+    std::vector<std::string> result;
+    const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char buffer[300];
+        SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        result.emplace_back(buffer);
+    }
+    return result;
+}
+
+std::optional<WORD> countIn(HWND window, int listId, const std::string &name) {
+    const LRESULT index = SendDlgItemMessage(window, listId, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(name.c_str()));
+    if (index < 0) return std::nullopt;
+    return LOWORD(SendDlgItemMessage(window, listId, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+std::optional<std::string> lineOf(const std::vector<std::string> &lines, const std::string &name) {
+    for (const std::string &line : lines)
+        if (line.rfind(name + "\t", 0) == 0) return line;
+    return std::nullopt;
+}
+
+// The child program and the library, copied under names no other process uses.
+class RealSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.addListBox(beforeId);
+        host.addListBox(afterId);
+        host.addListBox(diffsId);
+        const std::string tag = std::to_string(::getpid() % 100000);
+        folder = fs::canonical(fs::temp_directory_path()) / ("tarvelin-compare-" + tag);
+        fs::create_directories(folder);
+        childName = "tc" + tag;
+        libraryName = "tp" + tag;
+        childPath = folder / childName;
+        libraryPath = folder / (libraryName + ".so");
+        fs::copy_file(TOOLHELP_PROBE_CHILD, childPath, fs::copy_options::overwrite_existing);
+        fs::copy_file(TOOLHELP_PROBE_PLUGIN, libraryPath, fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        byName = 1;
+        byCount = 0;
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    HWND window() const { return host.handle(); }
+
+    HostWindow host;
+    fs::path folder, childPath, libraryPath;
+    std::string childName, libraryName;
+};
+
+TEST_F(RealSystem, ASnapshotHoldsTheLoadedModulesSortedWithTheirCounts) {
+    FillModuleList(window(), beforeId);
+    const std::vector<std::string> names = texts(window(), beforeId);
+    ASSERT_GT(names.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return platform::compareNoCase(a, b) < 0;
+    }));
+    // This very test program is loaded, once at least.
+    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+    const std::string selfName = self.substr(0, std::min<std::size_t>(self.find('.'), MAX_MODULE_NAME));
+    ASSERT_TRUE(countIn(window(), beforeId, selfName)) << selfName;
+    EXPECT_GE(*countIn(window(), beforeId, selfName), 1);
+    // Each item's count is its own module's, as the same scan tells it.
+    for (const std::string &name : names) {
+        MODULEENTRY entry{};
+        entry.dwSize = sizeof entry;
+        ASSERT_NE(ModuleFindName(&entry, name.c_str()), 0) << name;
+        SCOPED_TRACE(name);
+        if (std::count(names.begin(), names.end(), name) == 1) {
+            EXPECT_EQ(countIn(window(), beforeId, name), entry.wcUsage);
+        }
+    }
+}
+
+TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
+    FillModuleList(window(), beforeId);
+    ProbeChild child(childPath.string(), libraryPath.string());
+    ASSERT_TRUE(child.loaded());
+    FillModuleList(window(), afterId);
+
+    byName = 1;
+    byCount = 0;
+    ListDifferences(window(), diffsId, beforeId, afterId);
+    const std::vector<std::string> byNameLines = texts(window(), diffsId);
+    const auto childLine = lineOf(byNameLines, childName);
+    const auto libraryLine = lineOf(byNameLines, libraryName);
+    ASSERT_TRUE(childLine) << "no line for the child program";
+    ASSERT_TRUE(libraryLine) << "no line for its library";
+    EXPECT_NE(childLine->find("\t1  \t"), std::string::npos) << *childLine;
+    EXPECT_TRUE(childLine->ends_with("\t???\t" + childPath.string())) << *childLine;
+    EXPECT_TRUE(libraryLine->ends_with("\tso\t" + libraryPath.string())) << *libraryLine;
+
+    // What the child shares with others (the C library) is no new module...
+    MODULEENTRY libc{};
+    libc.dwSize = sizeof libc;
+    ASSERT_NE(ModuleFindName(&libc, "libc"), 0);
+    EXPECT_FALSE(lineOf(byNameLines, "libc"));
+
+    // ...it shows under "by count", when its count changed between the snapshots,
+    // and the child's own modules do not.
+    SendDlgItemMessage(window(), diffsId, LB_RESETCONTENT, 0, 0);
+    byName = 0;
+    byCount = 1;
+    ListDifferences(window(), diffsId, beforeId, afterId);
+    const std::vector<std::string> byCountLines = texts(window(), diffsId);
+    EXPECT_FALSE(lineOf(byCountLines, childName));
+    EXPECT_FALSE(lineOf(byCountLines, libraryName));
+    const bool libcChanged = countIn(window(), beforeId, "libc") != countIn(window(), afterId, "libc");
+    EXPECT_EQ(lineOf(byCountLines, "libc").has_value(), libcChanged);
+    for (const std::string &line : byCountLines) {
+        const std::string name = line.substr(0, line.find('\t'));
+        EXPECT_TRUE(countIn(window(), beforeId, name)) << line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The main window on the headless presentation: start, listing, options,
+// reset, focus, the About box and the end, through the program's own code.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "controls/listbox.h"
+#include "globals.h"
+#include "program_run.h"
+#include "resource.h"
+#include "user/input.h"
+#include "user/window_system.h"
+
+namespace {
+
+using testing_support::ModuleRecord;
+using testing_support::ProgramRun;
+using Lines = std::vector<std::string>;
+
+const std::vector<ModuleRecord> atStart = {
+    {"USER", 0x20, 3, "/lib/user.so"}, {"KERNEL", 0x10, 5, "/lib/kernel.so"}, {"GDI", 0x30, 2, "/lib/gdi.so"}};
+// A program started: a new module, and one more user of USER.
+const std::vector<ModuleRecord> programStarted = {{"USER", 0x20, 4, "/lib/user.so"},
+                                                  {"KERNEL", 0x10, 5, "/lib/kernel.so"},
+                                                  {"GDI", 0x30, 2, "/lib/gdi.so"},
+                                                  {"PROBE", 0x40, 1, "/opt/probe/probe.exe"}};
+const std::string probeLine = "PROBE\t1  \t00000064\texe\t/opt/probe/probe.exe";
+const std::string userLine = "USER\t4  \t00000032\tso\t/lib/user.so";
+
+void close(ProgramRun &program) {
+    (void)program;
+    platform::input::postClose(hMainWnd);
+}
+
+TEST(MainWindow, StartsWithTheBeforeListFilledAndByNameChecked) {
+    const int result = ProgramRun(atStart)
+                           .then([](ProgramRun &p) {
+                               EXPECT_TRUE(IsWindowVisible(hMainWnd));
+                               EXPECT_EQ(p.itemsWithData(IDC_BEFORE), (Lines{"GDI=2", "KERNEL=5", "USER=3"}));
+                               EXPECT_TRUE(p.texts(IDC_AFTER).empty());
+                               EXPECT_TRUE(p.texts(IDC_DIFFS).empty());
+                               EXPECT_EQ(p.checked(IDC_BYNAME), 1);
+                               EXPECT_EQ(p.checked(IDC_BYCOUNT), 0);
+                               EXPECT_EQ(byName, 1);
+                               EXPECT_EQ(byCount, 0);
+                               EXPECT_EQ(diffListed, 0);
+                               EXPECT_EQ(firstPaint, 0);
+                               // Base units of 8: quarterBaseX 2, stops at 56, 80, 104, 112.
+                               const auto *diffs = platform::listBoxState(GetDlgItem(hMainWnd, IDC_DIFFS));
+                               ASSERT_NE(diffs, nullptr);
+                               EXPECT_EQ(diffs->tabStops, (std::vector<int>{56, 80, 104, 112}));
+                               // (tmAveCharWidth + 286) characters of 8 pixels.
+                               EXPECT_EQ(diffs->horizontalExtent, (8 + 286) * 8);
+                               EXPECT_EQ(GetFocus(), GetDlgItem(hMainWnd, IDC_LISTDIFF));
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, NothingStartedListsNothingByNameAndOnlyChangedCountsByCount) {
+    std::vector<ModuleRecord> countChanged = atStart;
+    countChanged[1].usage = 6;  // KERNEL, with nothing new
+    const int result = ProgramRun(atStart)
+                           .then([&](ProgramRun &p) {
+                               p.setModules(countChanged);
+                               p.click(IDC_LISTDIFF);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_TRUE(p.texts(IDC_DIFFS).empty());
+                               EXPECT_EQ(diffListed, 1);
+                               p.click(IDC_BYCOUNT);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_EQ(p.texts(IDC_DIFFS), (Lines{"KERNEL\t6  \t00000016\tso\t/lib/kernel.so"}));
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, OptionsRebuildTheLinesFromTheRecordsHeld) {
+    const int result =
+        ProgramRun(atStart)
+            .then([](ProgramRun &p) {
+                p.setModules(programStarted);
+                p.click(IDC_LISTDIFF);
+            })
+            .then([](ProgramRun &p) {
+                EXPECT_EQ(p.texts(IDC_DIFFS), (Lines{probeLine}));
+                // The system changes again; a toggle must not take a new snapshot.
+                p.setModules(atStart);
+                p.setModules(programStarted);
+                p.click(IDC_BYCOUNT);
+            })
+            .then([](ProgramRun &p) {
+                EXPECT_EQ(byCount, 1);
+                EXPECT_EQ(p.texts(IDC_DIFFS), (Lines{probeLine, userLine}));
+                EXPECT_EQ(p.itemsWithData(IDC_AFTER), (Lines{"GDI=2", "KERNEL=5", "PROBE=1", "USER=4"}));
+                p.click(IDC_BYNAME);
+            })
+            .then([](ProgramRun &p) {
+                EXPECT_EQ(byName, 0);
+                EXPECT_EQ(p.texts(IDC_DIFFS), (Lines{userLine}));
+                p.click(IDC_BYCOUNT);
+            })
+            .then([](ProgramRun &p) {
+                EXPECT_TRUE(p.texts(IDC_DIFFS).empty());  // both unchecked
+                close(p);
+            })
+            .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, TogglingBeforeAnyListingRunsNoPass) {
+    const int result = ProgramRun(atStart)
+                           .then([](ProgramRun &p) {
+                               p.setModules(programStarted);
+                               p.click(IDC_BYCOUNT);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_EQ(byCount, 1);
+                               EXPECT_TRUE(p.texts(IDC_DIFFS).empty());
+                               EXPECT_TRUE(p.texts(IDC_AFTER).empty());
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, ListingTwiceListsEachDifferenceOnce) {
+    const int result = ProgramRun(atStart)
+                           .then([](ProgramRun &p) {
+                               p.setModules(programStarted);
+                               p.click(IDC_LISTDIFF);
+                               p.click(IDC_LISTDIFF);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_EQ(p.texts(IDC_DIFFS), (Lines{probeLine}));
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, ResetTakesANewBeforeRecordAndKeepsTheOptions) {
+    const int result = ProgramRun(atStart)
+                           .then([](ProgramRun &p) {
+                               p.setModules(programStarted);
+                               p.click(IDC_BYCOUNT);
+                               p.click(IDC_LISTDIFF);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_EQ(p.texts(IDC_DIFFS).size(), 2u);
+                               p.click(IDC_RESETALL);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_EQ(p.itemsWithData(IDC_BEFORE),
+                                         (Lines{"GDI=2", "KERNEL=5", "PROBE=1", "USER=4"}));
+                               EXPECT_TRUE(p.texts(IDC_AFTER).empty());
+                               EXPECT_TRUE(p.texts(IDC_DIFFS).empty());
+                               EXPECT_EQ(diffListed, 0);
+                               EXPECT_EQ(p.checked(IDC_BYNAME), 1);
+                               EXPECT_EQ(p.checked(IDC_BYCOUNT), 1);
+                               p.click(IDC_LISTDIFF);  // nothing new since the reset
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_TRUE(p.texts(IDC_DIFFS).empty());
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, FocusOnTheWindowGoesToListDifferences) {
+    const int result = ProgramRun(atStart)
+                           .then([](ProgramRun &p) {
+                               SetFocus(GetDlgItem(hMainWnd, IDC_BEFORE));
+                               SetFocus(hMainWnd);
+                               EXPECT_EQ(GetFocus(), GetDlgItem(hMainWnd, IDC_LISTDIFF));
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, TheMenuCommandOpensTheAboutBox) {
+    const int result =
+        ProgramRun(atStart)
+            .then([](ProgramRun &) { platform::input::postMenuCommand(hMainWnd, IDM_ABOUT); })
+            .then([](ProgramRun &) {
+                const HWND box = platform::WindowSystem::current().activeWindow();
+                ASSERT_NE(box, hMainWnd);
+                char caption[64];
+                GetWindowText(box, caption, sizeof caption);
+                EXPECT_STREQ(caption, "Tarvelin ... V 1.10");
+                EXPECT_FALSE(IsWindowEnabled(hMainWnd));
+                platform::input::postClick(GetDlgItem(box, IDOK));
+            })
+            .then([](ProgramRun &p) {
+                EXPECT_EQ(platform::WindowSystem::current().activeWindow(), hMainWnd);
+                EXPECT_TRUE(IsWindowEnabled(hMainWnd));
+                EXPECT_EQ(GetFocus(), GetDlgItem(hMainWnd, IDC_LISTDIFF));
+                close(p);
+            })
+            .run();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(MainWindow, TheListsNotificationsDoNothing) {
+    const int result = ProgramRun(atStart)
+                           .then([](ProgramRun &) {
+                               platform::input::postClickAt(GetDlgItem(hMainWnd, IDC_BEFORE), 4, 4);
+                           })
+                           .then([](ProgramRun &p) {
+                               EXPECT_EQ(SendDlgItemMessage(hMainWnd, IDC_BEFORE, LB_GETCURSEL, 0, 0), 0);
+                               EXPECT_TRUE(p.texts(IDC_AFTER).empty());
+                               EXPECT_EQ(diffListed, 0);
+                               close(p);
+                           })
+                           .run();
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "program_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "globals.h"
+#include "presentation/headless.h"
+#include "program_instance.h"
+#include "user/input.h"
+#include "user/window_system.h"
+
+namespace testing_support {
+
+namespace {
+
+constexpr int childFailed = 200;
+
+}  // namespace
+
+int ProgramRun::run() {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return -1;
+    }
+    if (child == 0) {
+        int result;
+        {
+            auto presentation = std::make_unique<platform::HeadlessPresentation>();
+            platform::HeadlessPresentation &headless = *presentation;
+            platform::WindowSystem system(std::move(presentation));
+            platform::toolhelp::ScopedModuleTable table(modules_);
+            table_ = &table;
+            for (Step &step : steps_) headless.whenIdle([this, &step] { step(*this); });
+            const HINSTANCE instance = loadProgramInstance();
+            result = WinMain(instance, 0, const_cast<char *>(""), SW_SHOWNORMAL);
+            if (headless.pendingActions() != 0) ADD_FAILURE() << "the program ended before every step ran";
+        }
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? childFailed : result & 0xFF);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "the program's process ended abnormally (status " << status << ")";
+        return -1;
+    }
+    if (WEXITSTATUS(status) == childFailed) {
+        ADD_FAILURE() << "a step failed (see its output above)";
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+void ProgramRun::setModules(std::vector<ModuleRecord> modules) { table_->set(std::move(modules)); }
+
+std::vector<std::string> ProgramRun::texts(int listId) const {
+    std::vector<std::string> result;
+    const LRESULT count = SendDlgItemMessage(hMainWnd, listId, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char buffer[300];
+        SendDlgItemMessage(hMainWnd, listId, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        result.emplace_back(buffer);
+    }
+    return result;
+}
+
+std::vector<std::string> ProgramRun::itemsWithData(int listId) const {
+    std::vector<std::string> result = texts(listId);
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] += "=" + std::to_string(SendDlgItemMessage(hMainWnd, listId, LB_GETITEMDATA,
+                                                              static_cast<WPARAM>(i), 0));
+    return result;
+}
+
+LRESULT ProgramRun::checked(int boxId) const { return SendDlgItemMessage(hMainWnd, boxId, BM_GETCHECK, 0, 0); }
+
+void ProgramRun::click(int controlId) { platform::input::postClick(GetDlgItem(hMainWnd, controlId)); }
+
+}  // namespace testing_support
