@@ -3,7 +3,7 @@
 #include "toolhelp/maps_line.h"
 #include "toolhelp/module_census.h"
 #include "toolhelp/module_rules.h"
-#include "toolhelp/name_order.h"
+#include "support/text.h"
 
 namespace platform::toolhelp {
 
@@ -66,8 +66,8 @@ std::vector<ModuleRecord> ModuleCensus::takeRecords() {
     process_ = 0;
 
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        if (const int byName = compareFolded(a.record.name, b.record.name)) return byName < 0;
-        if (const int byPath = compareFolded(a.path, b.path)) return byPath < 0;
+        if (const int byName = compareNoCase(a.record.name, b.record.name)) return byName < 0;
+        if (const int byPath = compareNoCase(a.path, b.path)) return byPath < 0;
         if (a.path != b.path) return a.path < b.path;
         if (a.key.device != b.key.device) return a.key.device < b.key.device;
         return a.key.inode < b.key.inode;

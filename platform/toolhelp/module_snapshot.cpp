@@ -2,7 +2,7 @@
 #include <numeric>
 
 #include "toolhelp/module_snapshot.h"
-#include "toolhelp/name_order.h"
+#include "support/text.h"
 
 namespace platform::toolhelp {
 
@@ -13,7 +13,7 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
     byHandle_ = byName_;
     // Stable sorts of positions in order keep the first of equals in front.
     std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return compareFolded(rows_[a].name, rows_[b].name) < 0;
+        return compareNoCase(rows_[a].name, rows_[b].name) < 0;
     });
     std::stable_sort(byHandle_.begin(), byHandle_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return rows_[a].handle < rows_[b].handle;
@@ -23,9 +23,9 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
 std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const {
     const auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
                                      [this](std::uint32_t row, std::string_view wanted) {
-                                         return compareFolded(rows_[row].name, wanted) < 0;
+                                         return compareNoCase(rows_[row].name, wanted) < 0;
                                      });
-    if (it == byName_.end() || compareFolded(rows_[*it].name, name) != 0) return std::nullopt;
+    if (it == byName_.end() || compareNoCase(rows_[*it].name, name) != 0) return std::nullopt;
     return *it;
 }
 

@@ -17,12 +17,12 @@
 #include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/module_rules.h"
-#include "toolhelp/name_order.h"
+#include "support/text.h"
 #include "toolhelp/proc_scanner.h"
 
 namespace {
 
-using platform::toolhelp::compareFolded;
+using platform::compareNoCase;
 using platform::toolhelp::deviceNumber;
 using platform::toolhelp::MapsReader;
 using platform::toolhelp::moduleHandleFor;
@@ -171,8 +171,8 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
     ASSERT_FALSE(listed.empty());
     for (std::size_t i = 1; i < listed.size(); ++i) {
         SCOPED_TRACE(listed[i].path);
-        const int order = compareFolded(listed[i - 1].name, listed[i].name);
-        EXPECT_TRUE(order < 0 || (order == 0 && compareFolded(listed[i - 1].path, listed[i].path) <= 0));
+        const int order = compareNoCase(listed[i - 1].name, listed[i].name);
+        EXPECT_TRUE(order < 0 || (order == 0 && compareNoCase(listed[i - 1].path, listed[i].path) <= 0));
         EXPECT_NE(listed[i].handle, 0);
         EXPECT_GE(listed[i].usage, 1);
     }
@@ -183,7 +183,7 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
     MODULEENTRY found{};
     found.dwSize = sizeof found;
     ASSERT_NE(ModuleFindName(&found, me->name.c_str()), 0);
-    EXPECT_EQ(compareFolded(found.szModule, me->name), 0);
+    EXPECT_EQ(compareNoCase(found.szModule, me->name), 0);
 }
 
 }  // namespace
