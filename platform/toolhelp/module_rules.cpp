@@ -46,6 +46,9 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
 }
 
 std::string moduleNameForPath(std::string_view path) {
+    // A removed file keeps its old name; the kernel's mark is no part of it.
+    constexpr std::string_view deletedMark = " (deleted)";
+    if (path.ends_with(deletedMark)) path.remove_suffix(deletedMark.size());
     std::string_view base = path;
     if (const auto slash = base.rfind('/'); slash != std::string_view::npos)
         base.remove_prefix(slash + 1);

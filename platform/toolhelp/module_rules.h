@@ -20,7 +20,8 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 // The module name of a file: its base name up to the first '.', cut to
 // kModuleNameBytes.  Leading dots are skipped first (".profile" gives
-// "profile"); a base name of nothing but dots, or none, gives "?".
+// "profile"); a base name of nothing but dots, or none, gives "?".  The
+// kernel's " (deleted)" after a removed file's path is left out.
 std::string moduleNameForPath(std::string_view path);
 
 // A nonzero 16-bit handle that depends only on the file's identity, so the

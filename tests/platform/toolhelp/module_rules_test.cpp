@@ -36,7 +36,8 @@ TEST(ModuleRules, NameIsBaseNameUpToFirstDotCutToNineBytes) {
         {"/lib/abcde\xF0\x9F\x98\x80xyz", "abcde\xF0\x9F\x98\x80"},
         {"/lib/abcdefgh\xFF\xFF", "abcdefgh\xFF"},          // foreign bytes are characters of their own
         {"/usr/lib/libgone.so.2 (deleted)", "libgone"},
-        {"/tmp/prog (deleted)", "prog (del"},
+        {"/tmp/prog (deleted)", "prog"},
+        {"/tmp/name (deleted) here", "name (del"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path);
