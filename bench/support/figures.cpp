@@ -91,8 +91,12 @@ bool FigureTable::finish(const std::string &file) const {
     for (const Figure &f : figures_) {
         const bool met = f.met();
         allMet = allMet && met;
-        rows << "| " << f.what << " | " << number(f.value) << ' ' << f.unit << " | " << f.baselineName << ": "
-             << number(f.baseline) << ' ' << f.unit << " | " << number(f.ratio) << " | " << goalText(f) << " | "
+        rows << "| " << f.what << " | " << number(f.value) << ' ' << f.unit << " | ";
+        if (f.baselineName.empty())
+            rows << "— | — | ";
+        else
+            rows << f.baselineName << ": " << number(f.baseline) << ' ' << f.unit << " | " << number(f.ratio) << " | ";
+        rows << goalText(f) << " | "
              << (f.goal == Goal::None ? "—" : met ? "met" : "**missed**") << " |\n";
     }
     for (const auto &[what, why] : missing_) rows << "| " << what << " | — | — | — | — | not measured: " << why << " |\n";

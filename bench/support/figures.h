@@ -40,7 +40,7 @@ struct Figure {
     std::string what;
     double value = 0;
     std::string unit;
-    std::string baselineName;
+    std::string baselineName;  // empty: a figure without a baseline
     double baseline = 0;
     double ratio = 0;  // value / baseline
     Goal goal = Goal::None;
