@@ -1,7 +1,17 @@
 #include "startup/presentation_choice.h"
 
+#include "presentation/qt/qt_option.h"
+
 namespace platform {
 
-std::span<const PresentationOption> presentationOptions() { return {}; }
+namespace {
+
+constexpr PresentationOption options[] = {
+    {"Qt", qt::canRunQt, qt::makeQtPresentation},
+};
+
+}  // namespace
+
+std::span<const PresentationOption> presentationOptions() { return options; }
 
 }  // namespace platform

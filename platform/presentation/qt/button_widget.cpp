@@ -1,0 +1,94 @@
+#include "presentation/qt/button_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
+#include "controls/button.h"
+#include "presentation/qt/fonts.h"
+#include "presentation/qt/text.h"
+#include "user/input.h"
+
+namespace platform::qt {
+
+namespace {
+
+ButtonKind kindOf(HWND hwnd) {
+    const Window *w = platformWindow(hwnd);
+    return w != nullptr ? buttonKind(w->style) : ButtonKind::Unknown;
+}
+
+QStyle::State checkState(WORD check) {
+    switch (check) {
+    case 0: return QStyle::State_Off;
+    case 1: return QStyle::State_On;
+    default: return QStyle::State_NoChange;
+    }
+}
+
+}  // namespace
+
+ButtonWidget::ButtonWidget(HWND hwnd, QWidget *parent) : QWidget(parent), WindowView(hwnd) {
+    setFocusPolicy(Qt::NoFocus);
+    if (kindOf(hwnd) == ButtonKind::GroupBox) setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (const Window *w = platformWindow(hwnd)) setFont(qtFont(w->font));
+}
+
+QString ButtonWidget::shownText() const {
+    const Window *w = platformWindow(hwnd());
+    return w != nullptr ? fromSystemText(w->text) : QString();
+}
+
+void ButtonWidget::paintEvent(QPaintEvent *) {
+    const ButtonState *state = buttonState(hwnd());
+    if (state == nullptr) return;
+    QPainter painter(this);
+    const ButtonKind kind = kindOf(hwnd());
+
+    if (kind == ButtonKind::GroupBox) {
+        QStyleOptionGroupBox option;
+        initPlatformStyle(option, this, hwnd());
+        option.text = shownText();
+        option.textAlignment = Qt::AlignLeft;
+        option.textColor = option.palette.color(QPalette::WindowText);
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame;
+        if (!option.text.isEmpty()) option.subControls |= QStyle::SC_GroupBoxLabel;
+        option.state.setFlag(QStyle::State_HasFocus, false);
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
+        return;
+    }
+
+    QStyleOptionButton option;
+    initPlatformStyle(option, this, hwnd());
+    option.text = shownText();
+    switch (kind) {
+    case ButtonKind::PushButton:
+    case ButtonKind::DefaultPushButton:
+        if (kind == ButtonKind::DefaultPushButton) option.features |= QStyleOptionButton::DefaultButton;
+        option.state |= state->pushed ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        break;
+    case ButtonKind::CheckBox:
+    case ButtonKind::RadioButton:
+        option.state |= checkState(state->check);
+        if (state->pushed) option.state |= QStyle::State_Sunken;
+        style()->drawControl(kind == ButtonKind::CheckBox ? QStyle::CE_CheckBox : QStyle::CE_RadioButton, &option,
+                             &painter, this);
+        break;
+    default: break;
+    }
+}
+
+void ButtonWidget::mouseReleaseEvent(QMouseEvent *event) {
+    // The platform's button takes the press and the release together and
+    // looks at where the release was.
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !takesInput(hwnd()))
+        return;
+    const QPoint at = event->position().toPoint();
+    input::postClickAt(hwnd(), at.x(), at.y());
+}
+
+}  // namespace platform::qt

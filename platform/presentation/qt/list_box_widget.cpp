@@ -1,0 +1,164 @@
+#include "presentation/qt/list_box_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+#include "controls/listbox.h"
+#include "presentation/qt/fonts.h"
+#include "presentation/qt/text.h"
+#include "user/input.h"
+
+namespace platform::qt {
+
+namespace {
+
+// Text starts this far in from the left edge, as on the platform.
+constexpr int textMargin = 2;
+
+Qt::ScrollBarPolicy policy(DWORD style, DWORD scrollStyle) {
+    return (style & scrollStyle) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+}
+
+}  // namespace
+
+ListBoxWidget::ListBoxWidget(HWND hwnd, QWidget *parent) : QAbstractScrollArea(parent), WindowView(hwnd) {
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    if (const Window *w = platformWindow(hwnd)) {
+        setFont(qtFont(w->font));
+        setFrameStyle((w->style & WS_BORDER) ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+        setLineWidth(1);
+        setVerticalScrollBarPolicy(policy(w->style, WS_VSCROLL));
+        setHorizontalScrollBarPolicy(policy(w->style, WS_HSCROLL));
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { userScrolled(value); });
+    syncScrollBars();
+}
+
+void ListBoxWidget::refresh() {
+    syncScrollBars();
+    viewport()->update();
+}
+
+void ListBoxWidget::place() {
+    WindowView::place();
+    syncScrollBars();
+}
+
+QString ListBoxWidget::rowText(int index) const {
+    const ListBoxState *state = listBoxState(hwnd());
+    if (state == nullptr || !state->items.contains(index)) return {};
+    return fromSystemText(state->items[index].text);
+}
+
+int ListBoxWidget::wholeRows() const {
+    const ListBoxState *state = listBoxState(hwnd());
+    const int rowHeight = state != nullptr ? state->itemHeight : 1;
+    return std::max(1, viewport()->height() / rowHeight);
+}
+
+void ListBoxWidget::syncScrollBars() {
+    const ListBoxState *state = listBoxState(hwnd());
+    if (state == nullptr) return;
+    // The platform's top index is the one truth; the bar only shows it.
+    // (Blocking the bar's signals would also keep the area from showing or
+    // hiding it as its range changes.)
+    syncing_ = true;
+    const int rows = wholeRows();
+    verticalScrollBar()->setRange(0, std::max(0, state->items.size() - rows));
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setValue(state->topIndex);
+
+    const int width = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, state->horizontalExtent - width));
+    horizontalScrollBar()->setPageStep(std::max(1, width));
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+    syncing_ = false;
+}
+
+void ListBoxWidget::userScrolled(int topIndex) {
+    const ListBoxState *state = listBoxState(hwnd());
+    if (syncing_ || state == nullptr || topIndex == state->topIndex || !takesInput(hwnd())) return;
+    PostMessage(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(topIndex), 0);
+}
+
+void ListBoxWidget::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    syncScrollBars();
+}
+
+void ListBoxWidget::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ListBoxWidget::drawRow(QPainter &painter, const QString &text, int y, int rowHeight, int baseUnitX) const {
+    const ListBoxState *state = listBoxState(hwnd());
+    const QFontMetrics metrics = fontMetrics();
+    const int offset = horizontalScrollBar()->value();
+    const int baseline = y + (rowHeight - metrics.height()) / 2 + metrics.ascent();
+    int x = 0;
+    const QStringList columns = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0) x = state->useTabStops ? nextTabPosition(*state, x, baseUnitX) : x + metrics.horizontalAdvance(' ');
+        painter.drawText(QPoint(textMargin + x - offset, baseline), columns[i]);
+        x += metrics.horizontalAdvance(columns[i]);
+    }
+}
+
+void ListBoxWidget::paintEvent(QPaintEvent *) {
+    const ListBoxState *state = listBoxState(hwnd());
+    if (state == nullptr) return;
+    QPainter painter(viewport());
+    QStyleOption option;
+    initPlatformStyle(option, this, hwnd());
+    const int rowHeight = state->itemHeight;
+    const int baseUnitX = dialogBaseUnitX(hwnd());
+    const int width = viewport()->width();
+    const bool focused = hasPlatformFocus(hwnd());
+    // The focus frame sits on the selected item, or on the top one.
+    const int caret = state->selection >= 0 ? state->selection : state->topIndex;
+
+    for (int row = 0; row * rowHeight < viewport()->height(); ++row) {
+        const int index = state->topIndex + row;
+        if (!state->items.contains(index)) break;
+        const QRect rowRect(0, row * rowHeight, width, rowHeight);
+        const bool selected = index == state->selection;
+        if (selected) painter.fillRect(rowRect, option.palette.brush(QPalette::Highlight));
+        painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        drawRow(painter, rowText(index), rowRect.y(), rowHeight, baseUnitX);
+        if (focused && index == caret) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            frame.rect = rowRect;
+            frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+        }
+    }
+    if (focused && state->items.empty()) {
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(option);
+        frame.rect = QRect(0, 0, width, rowHeight);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+}
+
+void ListBoxWidget::mousePressEvent(QMouseEvent *event) {
+    // In viewport coordinates: the list takes row = top index + y / item height.
+    if (event->button() != Qt::LeftButton || !takesInput(hwnd())) return;
+    const QPoint at = event->position().toPoint();
+    input::postClickAt(hwnd(), at.x(), at.y());
+}
+
+void ListBoxWidget::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !takesInput(hwnd())) return;
+    const QPoint at = event->position().toPoint();
+    input::postDoubleClickAt(hwnd(), at.x(), at.y());
+}
+
+}  // namespace platform::qt

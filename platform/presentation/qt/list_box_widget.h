@@ -1,0 +1,41 @@
+// A LISTBOX control.  Rows come from the list's state: its items, its
+// selection, its top index and its tab stops.  Scrolling up and down moves
+// the list's top index (LB_SETTOPINDEX); sideways it moves across the
+// list's horizontal extent, which only the view needs to remember.
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include "presentation/qt/window_view.h"
+
+namespace platform::qt {
+
+class ListBoxWidget final : public QAbstractScrollArea, public WindowView {
+public:
+    ListBoxWidget(HWND hwnd, QWidget *parent);
+
+    QWidget *widget() override { return this; }
+    void refresh() override;
+    void place() override;
+
+    // The text of item `index` as drawn, tabs included; empty past the end.
+    QString rowText(int index) const;
+    // How many rows the viewport shows whole.
+    int wholeRows() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void syncScrollBars();
+    void userScrolled(int topIndex);
+    void drawRow(QPainter &painter, const QString &text, int y, int rowHeight, int baseUnitX) const;
+
+    bool syncing_ = false;  // the bars are being set from the list's state
+};
+
+}  // namespace platform::qt

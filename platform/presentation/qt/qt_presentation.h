@@ -1,0 +1,66 @@
+// The windows as Qt 6 widgets.  Each window gets a widget when it is
+// created (top-level windows a TopLevelWidget, the built-in controls their
+// own); the widgets draw from the window system's state and post what the
+// user does.  GetMessage waits in Qt's event loop.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "presentation/presentation.h"
+#include "presentation/qt/fonts.h"
+
+class QApplication;
+
+namespace platform::qt {
+
+class KeyRouter;
+class WindowView;
+
+struct ApplicationNames {
+    std::string applicationName;  // shown to users, and the window class for the window manager
+    std::string desktopFileName;  // the .desktop entry, without its suffix
+};
+
+class QtPresentation final : public Presentation {
+public:
+    // Starts Qt (or joins the application that runs already).  `argc` must
+    // outlive the presentation; Qt takes its own options out of argv.
+    QtPresentation(int &argc, char **argv, const ApplicationNames &names);
+    ~QtPresentation() override;
+    QtPresentation(const QtPresentation &) = delete;
+    QtPresentation &operator=(const QtPresentation &) = delete;
+
+    FontMetrics metrics(const FontSpec &font) override;
+    int textWidth(const FontSpec &font, std::string_view text) override;
+    void windowChanged(HWND window, WindowChange change) override;
+    bool waitForInput() override;
+
+    // The widget that shows a window, or null.
+    QWidget *widgetOf(HWND window) const;
+
+private:
+    void create(HWND window);
+    void destroy(HWND window);
+    void showOrHide(HWND window);
+    void followFocus();
+    WindowView *viewOf(HWND window) const;
+
+    struct Entry {
+        WindowView *view;
+        QPointer<QWidget> widget;  // Qt's parents own the widgets
+    };
+
+    std::unique_ptr<QApplication> ownApplication_;  // null when Qt ran already
+    std::unique_ptr<KeyRouter> keyRouter_;
+    std::unique_ptr<QObject> quitWatcher_;
+    Fonts fonts_;
+    std::unordered_map<HWND, Entry> views_;
+    bool quitting_ = false;
+};
+
+}  // namespace platform::qt

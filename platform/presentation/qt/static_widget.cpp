@@ -1,0 +1,63 @@
+#include "presentation/qt/static_widget.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include "controls/static.h"
+#include "presentation/qt/fonts.h"
+#include "presentation/qt/icon_image.h"
+#include "presentation/qt/text.h"
+#include "user/window_system.h"
+
+namespace platform::qt {
+
+namespace {
+
+constexpr DWORD noPrefix = 0x80;  // SS_NOPREFIX: '&' is an ordinary character
+
+// How each text style lays its text out; 0 for styles that show no text.
+int textFlags(DWORD style) {
+    switch (style & 0x0F) {
+    case SS_LEFT: return Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    case SS_CENTER: return Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    case SS_RIGHT: return Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap;
+    case 0x0B: return Qt::AlignLeft | Qt::AlignTop;  // SS_SIMPLE
+    case 0x0C: return Qt::AlignLeft | Qt::AlignTop;  // SS_LEFTNOWORDWRAP
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+StaticWidget::StaticWidget(HWND hwnd, QWidget *parent) : QWidget(parent), WindowView(hwnd) {
+    // Clicks fall through to what lies beneath, as on the platform.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    if (const Window *w = platformWindow(hwnd)) setFont(qtFont(w->font));
+}
+
+QString StaticWidget::shownText() const {
+    const Window *w = platformWindow(hwnd());
+    return w != nullptr ? fromSystemText(w->text) : QString();
+}
+
+void StaticWidget::paintEvent(QPaintEvent *) {
+    const Window *w = platformWindow(hwnd());
+    if (w == nullptr) return;
+    QPainter painter(this);
+    if ((w->style & 0x0F) == SS_ICON) {
+        const StaticState *state = staticState(hwnd());
+        const resources::IconImage *icon =
+            state != nullptr ? WindowSystem::current().icons().get(state->icon) : nullptr;
+        if (icon != nullptr) painter.drawImage(QPoint(0, 0), qtImage(*icon));
+        return;
+    }
+    int flags = textFlags(w->style);
+    if (flags == 0) return;
+    if (!(w->style & noPrefix)) flags |= Qt::TextShowMnemonic;
+    QStyleOption option;
+    initPlatformStyle(option, this, hwnd());
+    style()->drawItemText(&painter, rect(), flags, option.palette, w->isEnabled(), shownText(), QPalette::WindowText);
+}
+
+}  // namespace platform::qt

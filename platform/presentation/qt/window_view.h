@@ -1,0 +1,52 @@
+// What the Qt presentation asks of the widget that shows one window.  The
+// widget draws from the window system's state each time it paints and
+// keeps none of its own; what the user does goes back as posted messages.
+#pragma once
+
+#include <windows.h>
+
+#include <QStyleOption>
+#include <QWidget>
+
+#include "user/window.h"
+
+namespace platform::qt {
+
+class WindowView {
+public:
+    explicit WindowView(HWND hwnd) : hwnd_(hwnd) {}
+    virtual ~WindowView() = default;
+    WindowView(const WindowView &) = delete;
+    WindowView &operator=(const WindowView &) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    virtual QWidget *widget() = 0;
+    // Where the widgets of the window's children go.
+    virtual QWidget *clientArea() { return widget(); }
+    // The window's text, state or content changed.
+    virtual void refresh() { widget()->update(); }
+    // Its position or size changed; a child sits at its client rectangle.
+    virtual void place();
+
+private:
+    HWND hwnd_;
+};
+
+// The window of a handle while it exists.
+const Window *platformWindow(HWND hwnd);
+
+// Whether the user can reach the window: it and every window it lies in
+// are enabled (a modal dialog disables its owner).
+bool takesInput(HWND hwnd);
+
+bool hasPlatformFocus(HWND hwnd);
+
+// The pixels of one dialog base unit across for a control: its dialog's, or
+// the system's when it is in no dialog.
+int dialogBaseUnitX(HWND control);
+
+// A style option for `widget` whose enabled and focus states are the
+// window's, not the widget's.
+void initPlatformStyle(QStyleOption &option, const QWidget *widget, HWND hwnd);
+
+}  // namespace platform::qt
