@@ -20,6 +20,11 @@ struct TextOrder {
 
 int ListBoxItems::insertSorted(std::string text) {
     if (!sorted_) return insertAt(-1, std::move(text));
+    // Module lists arrive in order: most items belong at the end.
+    if (items_.empty() || !lessNoCase(text, items_.back().text)) {
+        items_.push_back(Item{std::move(text), 0});
+        return size() - 1;
+    }
     const auto at = std::upper_bound(items_.begin(), items_.end(), std::string_view(text), TextOrder{});
     const auto index = static_cast<int>(at - items_.begin());
     items_.insert(at, Item{std::move(text), 0});

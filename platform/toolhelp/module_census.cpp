@@ -39,6 +39,12 @@ void ModuleCensus::addMapsText(std::string_view text) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // Most lines do not map with execute permission; the third letter of
+        // the permissions, right after the first blank, tells so before the
+        // whole line is parsed.  A line it passes over would be malformed or
+        // not executable anyway.
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos || blank + 3 >= line.size() || line[blank + 3] != 'x') continue;
         const auto parsed = parseMapsLine(line);
         if (!parsed || !parsed->executable) continue;
         addMapping(parsed->deviceMajor, parsed->deviceMinor, parsed->inode, parsed->path,
@@ -65,19 +71,28 @@ std::vector<ModuleRecord> ModuleCensus::takeRecords() {
     files_.clear();
     process_ = 0;
 
-    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+    // Positions are sorted, not the entries: moving three strings for each
+    // swap cost more than the comparisons.
+    std::vector<std::uint32_t> order(found.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&found](std::uint32_t i, std::uint32_t j) {
+        const Found &a = found[i], &b = found[j];
         if (const int byName = compareNoCase(a.record.name, b.record.name)) return byName < 0;
         if (const int byPath = compareNoCase(a.path, b.path)) return byPath < 0;
         if (a.path != b.path) return a.path < b.path;
         if (a.key.device != b.key.device) return a.key.device < b.key.device;
         return a.key.inode < b.key.inode;
     });
-    if (found.size() > kMaxModules) found.resize(kMaxModules);
+    if (order.size() > kMaxModules) order.resize(kMaxModules);
 
     std::vector<ModuleRecord> records;
-    records.reserve(found.size());
-    for (Found &f : found) {
-        f.record.path = std::string(utf8Prefix(f.path, kModulePathBytes));
+    records.reserve(order.size());
+    for (const std::uint32_t i : order) {
+        Found &f = found[i];
+        if (f.path.size() <= kModulePathBytes)
+            f.record.path = std::move(f.path);
+        else
+            f.record.path = std::string(utf8Prefix(f.path, kModulePathBytes));
         records.push_back(std::move(f.record));
     }
     return records;

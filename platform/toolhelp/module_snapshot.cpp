@@ -12,9 +12,12 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
     std::iota(byName_.begin(), byName_.end(), 0u);
     byHandle_ = byName_;
     // Stable sorts of positions in order keep the first of equals in front.
-    std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    // A scan of /proc comes in name order already: checking is cheaper.
+    const auto byName = [this](std::uint32_t a, std::uint32_t b) {
         return compareNoCase(rows_[a].name, rows_[b].name) < 0;
-    });
+    };
+    if (!std::is_sorted(byName_.begin(), byName_.end(), byName))
+        std::stable_sort(byName_.begin(), byName_.end(), byName);
     std::stable_sort(byHandle_.begin(), byHandle_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return rows_[a].handle < rows_[b].handle;
     });

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -160,8 +159,13 @@ Result<std::vector<ModuleRecord>> ProcScanner::scan() {
     // One process: its maps file opened relative to the root, read by the
     // reader in use.  Failing to open or read means it exited or denies us.
     const auto scanProcess = [&](std::string_view pid) {
+        // "PID/maps", put together by hand: snprintf cost more than the ioctl.
+        constexpr std::string_view suffix = "/maps";
         char relative[32];
-        std::snprintf(relative, sizeof relative, "%.*s/maps", static_cast<int>(pid.size()), pid.data());
+        if (pid.size() + suffix.size() >= sizeof relative) return;
+        std::memcpy(relative, pid.data(), pid.size());
+        std::memcpy(relative + pid.size(), suffix.data(), suffix.size());
+        relative[pid.size() + suffix.size()] = '\0';
         const FileDescriptor maps(::openat(root.get(), relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!maps.valid()) return;
         census_.beginProcess();
