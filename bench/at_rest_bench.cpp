@@ -4,7 +4,8 @@
 // that can run here: a display (when DISPLAY is set) and a terminal (in a
 // detached tmux session).
 //
-//   bench_at_rest [--program=PATH] [--seconds=S] [--table=FILE] [Google Benchmark options]
+//   bench_at_rest [--program=PATH] [--seconds=S] [--tmux-socket=NAME] [--table=FILE]
+//                 [Google Benchmark options]
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@ namespace {
 
 double seconds = 10;
 std::string program;
+std::string tmuxSocket;
 
 // CPU seconds that `pid` uses over the measuring time, or a reason.
 void measurePid(benchmark::State &state, pid_t pid) {
@@ -71,7 +73,7 @@ void onDisplay(benchmark::State &state) {
 }
 
 void inTerminal(benchmark::State &state) {
-    const std::string socket = "tarvelin-bench-" + std::to_string(::getpid());
+    const std::string socket = tmuxSocket;
     const std::string tmux = "tmux -L " + socket + " ";
     for (auto _ : state) {
         const std::string start = tmux + "new-session -d -x 132 -y 50 'env -u DISPLAY -u WAYLAND_DISPLAY " +
@@ -92,6 +94,7 @@ void inTerminal(benchmark::State &state) {
 int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
     program = bench::takeOption(argc, argv, "program").value_or("");
+    tmuxSocket = bench::takeOption(argc, argv, "tmux-socket").value_or("tarvelin-bench-" + std::to_string(::getpid()));
     seconds = std::atof(bench::takeOption(argc, argv, "seconds").value_or("10").c_str());
     bench::initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;

@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,25 @@ constexpr int kNewcomerLibraries = 10;
 
 bench::BusyMachine *load = nullptr;
 
+// User and system CPU time of this process, for the split of each figure.
+struct CpuSplit {
+    double user = 0, system = 0;
+
+    static CpuSplit now() {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        return {ms(usage.ru_utime), ms(usage.ru_stime)};
+    }
+    // Per iteration of `state`, as counters.
+    void report(benchmark::State &state) const {
+        const CpuSplit end = now();
+        const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["user_ms"] = (end.user - user) / n;
+        state.counters["sys_ms"] = (end.system - system) / n;
+    }
+};
+
 void snapshotInto(int listId) {
     platform::toolhelp::beginMessage();
     FillModuleList(hMainWnd, listId);
@@ -46,7 +68,9 @@ double listCount(int listId) {
 void textFloor(benchmark::State &state) {
     bench::Floors floors;
     bench::FloorCount count;
+    const auto split = CpuSplit::now();
     for (auto _ : state) count = floors.text();
+    split.report(state);
     state.counters["processes"] = static_cast<double>(count.processes);
     state.counters["bytes"] = static_cast<double>(count.items);
 }
@@ -54,7 +78,9 @@ void textFloor(benchmark::State &state) {
 void queryFloor(benchmark::State &state) {
     bench::Floors floors;
     bench::FloorCount count;
+    const auto split = CpuSplit::now();
     for (auto _ : state) count = floors.query();
+    split.report(state);
     state.counters["processes"] = static_cast<double>(count.processes);
     state.counters["mappings"] = static_cast<double>(count.items);
 }
@@ -65,7 +91,9 @@ void snapshot(benchmark::State &state, MapsReader reader) {
     if (reader != MapsReader::Automatic)
         forced = std::make_unique<platform::toolhelp::ScopedModuleSource>(
             std::make_unique<platform::toolhelp::ProcModuleSource>(platform::toolhelp::ProcScanOptions{"/proc", reader, {}}));
+    const auto split = CpuSplit::now();
     for (auto _ : state) snapshotInto(IDC_AFTER);
+    split.report(state);
     state.counters["modules"] = listCount(IDC_AFTER);
 }
 
