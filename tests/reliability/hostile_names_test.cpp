@@ -1,0 +1,133 @@
+// Libraries with hostile file names, loaded for real by a child process:
+// both /proc readers list each within MODULEENTRY's bounds without touching
+// any other entry, and the program writes each its own difference line.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compare.h"
+#include "hostile_files.h"
+#include "host_window.h"
+#include "loader_child.h"
+#include "toolhelp/module_source.h"
+#include "toolhelp/proc_scanner.h"
+
+namespace {
+
+namespace th = platform::toolhelp;
+using reliability::HostileFile;
+using reliability::HostileFiles;
+using reliability::LoaderChild;
+
+constexpr int beforeId = 103, afterId = 104, diffsId = 105;
+
+std::vector<th::ModuleRecord> scanOf(pid_t pid, th::MapsReader reader) {
+    th::ProcScanOptions options;
+    options.reader = reader;
+    options.pids = {pid};
+    auto records = th::ProcScanner(options).scan();
+    return records ? *records : std::vector<th::ModuleRecord>{};
+}
+
+const th::ModuleRecord *withHandleAndUsage(const std::vector<th::ModuleRecord> &records, const th::ModuleRecord &want) {
+    const auto it = std::find_if(records.begin(), records.end(), [&](const th::ModuleRecord &r) {
+        return r.handle == want.handle && r.path == want.path;
+    });
+    return it == records.end() ? nullptr : &*it;
+}
+
+class HostileNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(files.valid()) << "could not make the hostile files";
+        ASSERT_TRUE(plain.loaded());
+        ASSERT_TRUE(hostile.loaded()) << "the child could not load every hostile file";
+    }
+
+    HostileFiles files{RELIABILITY_PROBE_PLUGIN};
+    LoaderChild plain{{}};
+    LoaderChild hostile{files.paths()};
+};
+
+TEST_F(HostileNames, EachReaderListsEveryFileWithinItsFieldsAndLeavesTheOthersAlone) {
+    for (th::MapsReader reader : {th::MapsReader::Text, th::MapsReader::Query, th::MapsReader::Automatic}) {
+        SCOPED_TRACE(reader == th::MapsReader::Text ? "text reader" : reader == th::MapsReader::Query ? "query reader" : "automatic");
+        const std::vector<th::ModuleRecord> base = scanOf(plain.pid(), reader);
+        const std::vector<th::ModuleRecord> seen = scanOf(hostile.pid(), reader);
+        ASSERT_FALSE(base.empty());
+        for (const HostileFile &file : files.files()) {
+            SCOPED_TRACE(file.label);
+            const th::ModuleRecord *found = withHandleAndUsage(seen, file.expected);
+            ASSERT_NE(found, nullptr) << "not listed, or its path was cut wrongly";
+            EXPECT_EQ(*found, file.expected);
+        }
+        // What the child shares with a plain one is listed as it is there.
+        for (const th::ModuleRecord &shared : base)
+            EXPECT_NE(std::find(seen.begin(), seen.end(), shared), seen.end()) << shared.name << " " << shared.path;
+        EXPECT_EQ(seen.size(), base.size() + files.files().size());
+    }
+}
+
+// The module list of one process, as if it were the whole system's.
+class OneProcess : public th::ModuleSource {
+public:
+    explicit OneProcess(pid_t pid) : pid_(pid) {}
+    std::shared_ptr<const th::ModuleSnapshot> scan() override {
+        return std::make_shared<th::ModuleSnapshot>(scanOf(pid_, th::MapsReader::Automatic));
+    }
+
+private:
+    pid_t pid_;
+};
+
+std::vector<std::string> texts(HWND window, int listId) {
+    std::vector<std::string> result;
+    const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char buffer[300];
+        std::fill(std::begin(buffer), std::end(buffer), '\x7F');
+        const LRESULT length =
+            SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        EXPECT_LT(length, 286) << "a line longer than the program's buffer";
+        result.emplace_back(buffer, static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+    }
+    return result;
+}
+
+// The line the program writes for a module: name, count, handle as a signed
+// word, type and path, tab-separated.  The type comes from the path as the
+// entry holds it: "so", or "???" where the cut took the extension away.
+std::string lineFor(const th::ModuleRecord &r) {
+    const bool extension = r.path.size() > 3 && r.path.compare(r.path.size() - 3, 3, ".so") == 0;
+    char line[300];
+    std::snprintf(line, sizeof line, "%s\t%-3u\t%08d\t%s\t%s", r.name.c_str(), unsigned{r.usage},
+                  int{static_cast<short>(r.handle)}, extension ? "so" : "???", r.path.c_str());
+    return line;
+}
+
+TEST_F(HostileNames, TheProgramWritesEachItsOwnWholeLine) {
+    testing_support::HostWindow host;
+    for (int id : {beforeId, afterId, diffsId}) host.addListBox(id);
+    {
+        th::ScopedModuleSource before(std::make_unique<OneProcess>(plain.pid()));
+        FillModuleList(host.handle(), beforeId);
+    }
+    th::ScopedModuleSource after(std::make_unique<OneProcess>(hostile.pid()));
+    FillModuleList(host.handle(), afterId);
+    ListDifferences(host.handle(), diffsId, beforeId, afterId);
+
+    std::vector<std::string> expected;
+    for (const HostileFile &file : files.files()) expected.push_back(lineFor(file.expected));
+    std::vector<std::string> lines = texts(host.handle(), diffsId);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
