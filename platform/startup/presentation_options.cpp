@@ -1,6 +1,7 @@
 #include "startup/presentation_choice.h"
 
 #include "presentation/qt/qt_option.h"
+#include "presentation/terminal/terminal_option.h"
 
 namespace platform {
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr PresentationOption options[] = {
     {"Qt", qt::canRunQt, qt::makeQtPresentation},
+    terminal::terminalOption,
 };
 
 }  // namespace

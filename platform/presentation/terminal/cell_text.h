@@ -1,0 +1,38 @@
+// Text from the system turned into character cells that are safe to send to
+// a terminal: valid UTF-8 becomes wide characters with their cell widths;
+// control characters, C1 controls, characters the terminal cannot show and
+// invalid bytes become visible escapes (\t, \n, \r, \xNN for each byte), so
+// no text can move the cursor or change colours.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::terminal {
+
+struct Glyph {
+    std::wstring text;       // one character, then any combining marks
+    int width = 1;           // cells: 1, or 2 for a wide character
+    bool mnemonic = false;   // the letter after '&' in a label
+};
+
+struct TextOptions {
+    bool unicode = true;     // the terminal shows UTF-8; otherwise all but ASCII is escaped
+    bool mnemonics = false;  // '&' underlines the next character, "&&" is one '&'
+    bool lineBreaks = false; // keep '\n' (and "\r\n") as a line break instead of escaping it
+};
+
+// The glyphs of `text`; a kept line break is a glyph holding L"\n" of width 0.
+std::vector<Glyph> glyphsOf(std::string_view text, TextOptions options = {});
+
+// Cells the glyphs take.
+int widthOf(const std::vector<Glyph> &glyphs);
+
+// Cells `text` takes when drawn plainly.
+int textCells(std::string_view text, bool unicode = true);
+
+// Splits glyphs at kept line breaks.
+std::vector<std::vector<Glyph>> linesOf(const std::vector<Glyph> &glyphs);
+
+}  // namespace platform::terminal

@@ -1,0 +1,39 @@
+// Drawing the window system onto a canvas of character cells: every visible
+// top-level window with its frame, caption, menu bar and controls, owned
+// windows over their owners, the open popup over everything.  All of it
+// comes from the windows and the controls' state; the only things the
+// presentation adds are the open menu and how far each list box is
+// scrolled sideways (a list box keeps no such position).
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+
+#include "presentation/terminal/canvas.h"
+#include "presentation/terminal/menu_model.h"
+
+namespace platform::terminal {
+
+struct ViewState {
+    bool unicode = true;
+    std::optional<OpenMenu> menu;
+    std::map<HWND, int> sideways;  // columns each list box is scrolled to the right
+};
+
+struct Screen {
+    Canvas canvas;
+    int neededCols = 0;  // the cells the windows need; more than the canvas when it is too small
+    int neededRows = 0;
+};
+
+// Draws the whole screen.  Scroll positions that no longer fit are
+// corrected in `view`.
+Screen drawScreen(int cols, int rows, ViewState &view);
+
+// Columns a list box can show across, and how far it can be scrolled.
+int listTextColumns(HWND list);
+int maxSideways(HWND list);
+
+}  // namespace platform::terminal

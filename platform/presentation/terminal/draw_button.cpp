@@ -1,0 +1,84 @@
+// Buttons by kind: a push button is a face of its width with the text in
+// the middle, a check box "[x] text", a radio button "(*) text", a group box
+// a frame with its title in the top line.
+#include <algorithm>
+
+#include "controls/button.h"
+#include "presentation/terminal/draw_parts.h"
+
+namespace platform::terminal {
+
+namespace {
+
+void markClicks(Canvas &canvas, const Window &button, const CellRect &cells, Origin origin) {
+    for (int col = cells.col; col < cells.right(); ++col) {
+        const PixelPoint at = pointFor(col - origin.col, cells.row - origin.row, button.rect);
+        canvas.mark(CellRect{col, cells.row, 1, 1}, Hit{Hit::Kind::ClientPoint, button.handle, at.x, at.y});
+    }
+}
+
+void drawPushButton(Painter &painter, const Window &button, const ButtonState &state, Origin origin) {
+    Canvas &canvas = painter.canvas;
+    const std::vector<Glyph> text = glyphsOf(button.text, labelText(canvas.unicode()));
+    const int width = std::max(cellsOf(button.rect).cols, widthOf(text) + 2);
+    const int col = origin.col + columnAt(button.rect.x + button.rect.width / 2 - width * cellWidth / 2);
+    const CellRect face{col, origin.row + textRowOf(button.rect), width, 1};
+    const Role role = !button.isEnabled()                ? Role::Disabled
+                      : state.pushed                     ? Role::ButtonPushed
+                      : painter.focus == button.handle   ? Role::ButtonFocused
+                                                         : Role::Button;
+    canvas.fill(face, role);
+    canvas.text(face.col + (width - widthOf(text)) / 2, face.row, text, role);
+    markClicks(canvas, button, face, origin);
+}
+
+void drawCheck(Painter &painter, const Window &button, const ButtonState &state, Origin origin, bool radio) {
+    Canvas &canvas = painter.canvas;
+    const bool unicode = canvas.unicode();
+    static constexpr const char *marks[] = {" ", "x", "-"};
+    const std::string mark = radio ? (state.check ? "*" : " ") : marks[std::min<WORD>(state.check, 2)];
+    const std::string box = radio ? "(" + mark + ") " : "[" + mark + "] ";
+    const std::vector<Glyph> boxGlyphs = glyphsOf(box, plainText(unicode));
+    const std::vector<Glyph> text = glyphsOf(button.text, labelText(unicode));
+    const int col = origin.col + columnAt(button.rect.x);
+    const int row = origin.row + textRowOf(button.rect);
+    const Role textRole = !button.isEnabled()              ? Role::Disabled
+                          : painter.focus == button.handle ? Role::Focused
+                                                           : Role::Window;
+    const int after = canvas.text(col, row, boxGlyphs, button.isEnabled() ? Role::Window : Role::Disabled);
+    const int end = canvas.text(after, row, text, textRole);
+    markClicks(canvas, button, CellRect{col, row, std::max(end, col + cellsOf(button.rect).cols) - col, 1}, origin);
+}
+
+void drawGroupBox(Painter &painter, const Window &group, Origin origin) {
+    Canvas &canvas = painter.canvas;
+    const CellRect cells = cellsOf(group.rect);
+    const GroupRows rows = groupRowsOf(group.rect, cellHeight);
+    const CellRect frame{origin.col + cells.col, origin.row + rows.top, cells.cols, rows.bottom - rows.top + 1};
+    canvas.box(frame, Role::Frame);
+    const std::vector<Glyph> title = glyphsOf(group.text, labelText(canvas.unicode()));
+    if (title.empty() || frame.cols < 4) return;
+    const CellRect saved = canvas.clip();
+    canvas.setClip(CellRect{frame.col + 1, frame.row, frame.cols - 2, 1}.intersect(saved));
+    const int end = canvas.text(frame.col + 2, frame.row, title, Role::Window);
+    canvas.put(frame.col + 1, frame.row, Glyph{L" ", 1, false}, Role::Window);
+    canvas.put(end, frame.row, Glyph{L" ", 1, false}, Role::Window);
+    canvas.setClip(saved);
+}
+
+}  // namespace
+
+void drawButton(Painter &painter, const Window &button, Origin origin) {
+    const ButtonState *state = buttonState(button.handle);
+    if (state == nullptr) return;
+    switch (buttonKind(button.style)) {
+    case ButtonKind::PushButton:
+    case ButtonKind::DefaultPushButton: drawPushButton(painter, button, *state, origin); break;
+    case ButtonKind::CheckBox: drawCheck(painter, button, *state, origin, false); break;
+    case ButtonKind::RadioButton: drawCheck(painter, button, *state, origin, true); break;
+    case ButtonKind::GroupBox: drawGroupBox(painter, button, origin); break;
+    case ButtonKind::Unknown: break;
+    }
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,178 @@
+// A list box: its frame, the rows of items from topIndex on (tabs moved to
+// the list's tab stops), the selection, and the scroll bars, which take the
+// right and bottom sides of the frame when the items do not fit.
+#include <algorithm>
+#include <string_view>
+
+#include "controls/listbox.h"
+#include "presentation/terminal/draw_parts.h"
+#include "user/window_system.h"
+
+namespace platform::terminal {
+
+namespace {
+
+struct ListGeometry {
+    CellRect cells;    // columns of the whole list, relative to its parent
+    ListRows rows;
+    bool border = false;
+    CellRect text;     // where items are drawn
+    bool vertical = false;    // scroll bars shown
+    bool horizontal = false;
+    int extentCols = 0;
+};
+
+ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin origin) {
+    ListGeometry g;
+    g.cells = cellsOf(list.rect);
+    g.cells.col += origin.col;
+    g.cells.row += origin.row;
+    g.rows = listRowsOf(list.rect, state.itemHeight);
+    g.rows.firstItem += origin.row;
+    g.border = (list.style & WS_BORDER) != 0;
+    const int b = g.border ? 1 : 0;
+    g.vertical = (list.style & WS_VSCROLL) && state.items.size() > g.rows.items;
+    g.text = CellRect{g.cells.col + b, g.rows.firstItem, g.cells.cols - 2 * b, g.rows.items};
+    if (g.vertical && !g.border) g.text.cols -= 1;
+    g.text.cols = std::max(0, g.text.cols);
+    g.extentCols = (state.horizontalExtent + cellWidth - 1) / cellWidth;
+    // Without a frame there is no row for the bar; the list still scrolls by keys.
+    g.horizontal = (list.style & WS_HSCROLL) && g.border && g.extentCols > g.text.cols;
+    return g;
+}
+
+int baseUnitOf(const Window &list) {
+    const Window *parent = windowOf(list.parent);
+    return parent != nullptr && parent->dialog ? parent->dialog->baseUnitX : cellWidth;
+}
+
+void drawItem(Painter &painter, const Window &list, const ListBoxState &state, const std::string &item, int row,
+              int startCol, Role role) {
+    Canvas &canvas = painter.canvas;
+    const bool unicode = canvas.unicode();
+    if (!state.useTabStops) {
+        canvas.text(startCol, row, glyphsOf(item, plainText(unicode)), role);
+        return;
+    }
+    const int baseUnit = baseUnitOf(list);
+    int x = 0;  // pixels from the start of the text
+    std::string_view rest = item;
+    for (;;) {
+        const std::size_t tab = rest.find('\t');
+        const std::vector<Glyph> glyphs = glyphsOf(rest.substr(0, tab), plainText(unicode));
+        canvas.text(startCol + x / cellWidth, row, glyphs, role);
+        x += widthOf(glyphs) * cellWidth;
+        if (tab == std::string_view::npos) break;
+        x = nextTabPosition(state, x, baseUnit);
+        rest.remove_prefix(tab + 1);
+    }
+}
+
+// Where the thumb sits on a track of `length` cells for position `at` of `range`.
+int thumbAt(int at, int range, int length) {
+    if (length <= 1 || range <= 0) return 0;
+    return std::clamp(at * (length - 1) / range, 0, length - 1);
+}
+
+void drawVerticalBar(Painter &painter, const Window &list, const ListBoxState &state, const ListGeometry &g, int col) {
+    Canvas &canvas = painter.canvas;
+    const LineSet &l = canvas.lineChars();
+    const int first = g.rows.firstItem;
+    const int length = g.rows.items;
+    const auto mark = [&](int row, Hit::Kind kind) { canvas.mark(CellRect{col, row, 1, 1}, Hit{kind, list.handle}); };
+    if (length < 2) {
+        canvas.put(col, first, Glyph{std::wstring(1, l.arrowDown), 1, false}, Role::ScrollBar);
+        mark(first, Hit::Kind::LineDown);
+        return;
+    }
+    canvas.put(col, first, Glyph{std::wstring(1, l.arrowUp), 1, false}, Role::ScrollBar);
+    mark(first, Hit::Kind::LineUp);
+    canvas.put(col, first + length - 1, Glyph{std::wstring(1, l.arrowDown), 1, false}, Role::ScrollBar);
+    mark(first + length - 1, Hit::Kind::LineDown);
+    const int track = length - 2;
+    const int thumb = thumbAt(state.topIndex, std::max(0, state.items.size() - g.rows.items), track);
+    for (int i = 0; i < track; ++i) {
+        const bool onThumb = i == thumb;
+        canvas.put(col, first + 1 + i, Glyph{std::wstring(1, onThumb ? l.block : l.shade), 1, false},
+                   onThumb ? Role::Thumb : Role::ScrollBar);
+        if (!onThumb) mark(first + 1 + i, i < thumb ? Hit::Kind::PageUp : Hit::Kind::PageDown);
+    }
+}
+
+void drawHorizontalBar(Painter &painter, const Window &list, const ListGeometry &g, int offset, int row) {
+    Canvas &canvas = painter.canvas;
+    const LineSet &l = canvas.lineChars();
+    const int first = g.text.col;
+    const int length = g.text.cols;
+    if (length < 2) return;
+    const auto mark = [&](int col, Hit::Kind kind) { canvas.mark(CellRect{col, row, 1, 1}, Hit{kind, list.handle}); };
+    canvas.put(first, row, Glyph{std::wstring(1, l.arrowLeft), 1, false}, Role::ScrollBar);
+    mark(first, Hit::Kind::ScrollLeft);
+    canvas.put(first + length - 1, row, Glyph{std::wstring(1, l.arrowRight), 1, false}, Role::ScrollBar);
+    mark(first + length - 1, Hit::Kind::ScrollRight);
+    const int track = length - 2;
+    const int thumb = thumbAt(offset, g.extentCols - g.text.cols, track);
+    for (int i = 0; i < track; ++i) {
+        const bool onThumb = i == thumb;
+        canvas.put(first + 1 + i, row, Glyph{std::wstring(1, onThumb ? l.block : l.shade), 1, false},
+                   onThumb ? Role::Thumb : Role::ScrollBar);
+        if (!onThumb) mark(first + 1 + i, i < thumb ? Hit::Kind::PageLeft : Hit::Kind::PageRight);
+    }
+}
+
+}  // namespace
+
+int listTextColumns(HWND list) {
+    const Window *w = windowOf(list);
+    const ListBoxState *state = listBoxState(list);
+    return w != nullptr && state != nullptr ? geometryOf(*w, *state, Origin{}).text.cols : 0;
+}
+
+int maxSideways(HWND list) {
+    const Window *w = windowOf(list);
+    const ListBoxState *state = listBoxState(list);
+    if (w == nullptr || state == nullptr || !(w->style & WS_HSCROLL)) return 0;
+    const ListGeometry g = geometryOf(*w, *state, Origin{});
+    return std::max(0, g.extentCols - g.text.cols);
+}
+
+void drawListBox(Painter &painter, const Window &list, Origin origin) {
+    const ListBoxState *state = listBoxState(list.handle);
+    if (state == nullptr) return;
+    Canvas &canvas = painter.canvas;
+    const ListGeometry g = geometryOf(list, *state, origin);
+    const bool focused = painter.focus == list.handle;
+
+    int &offset = painter.view.sideways[list.handle];
+    offset = std::clamp(offset, 0, maxSideways(list.handle));
+
+    if (g.border) {
+        const CellRect frame{g.cells.col, g.rows.top(), g.cells.cols, g.rows.items + 2};
+        canvas.fill(frame, Role::Window);
+        canvas.box(frame, focused ? Role::Focused : Role::Frame);
+    } else {
+        canvas.fill(CellRect{g.cells.col, g.rows.firstItem, g.cells.cols, g.rows.items}, Role::Window);
+    }
+
+    const CellRect saved = canvas.clip();
+    canvas.setClip(g.text.intersect(saved));
+    for (int k = 0; k < g.rows.items; ++k) {
+        const int row = g.rows.firstItem + k;
+        const int index = state->topIndex + k;
+        // A click on the row lands in the middle of its item, whatever the row's own pixels are.
+        canvas.mark(CellRect{g.text.col, row, g.text.cols, 1},
+                    Hit{Hit::Kind::ClientPoint, list.handle, list.rect.width / 2, listItemY(k, state->itemHeight)});
+        if (!state->items.contains(index)) continue;
+        const bool selected = index == state->selection;
+        const Role role = selected ? (focused ? Role::SelectionFocused : Role::Selection) : Role::Window;
+        if (selected) canvas.fill(CellRect{g.text.col, row, g.text.cols, 1}, role);
+        drawItem(painter, list, *state, state->items[index].text, row, g.text.col - offset, role);
+    }
+    canvas.setClip(saved);
+
+    if (g.vertical) drawVerticalBar(painter, list, *state, g, g.border ? g.cells.right() - 1 : g.text.right());
+    if (g.horizontal) drawHorizontalBar(painter, list, g, offset, g.rows.bottom());
+    if (offset == 0) painter.view.sideways.erase(list.handle);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,116 @@
+// The whole screen: top-level windows placed on a desktop whose origin keeps
+// every frame on screen, owned windows over their owners, then the open
+// popup, then a notice when the terminal is too small.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/button.h"
+#include "controls/listbox.h"
+#include "controls/static.h"
+#include "presentation/terminal/draw.h"
+#include "presentation/terminal/draw_parts.h"
+#include "user/window_system.h"
+#include "user/window_tree.h"
+
+namespace platform::terminal {
+
+namespace {
+
+int ownerDepth(const Window &w) {
+    int depth = 0;
+    for (const Window *o = windowOf(w.owner); o != nullptr && depth < 64; o = windowOf(o->owner)) ++depth;
+    return depth;
+}
+
+// Visible top-level windows, owners before the windows they own.
+std::vector<HWND> visibleTopLevels() {
+    std::vector<std::pair<int, HWND>> found;
+    WindowSystem::current().forEachWindow([&](HWND handle, const Window &w) {
+        if (!w.isChild() && w.isVisible() && !w.destroying) found.emplace_back(ownerDepth(w), handle);
+    });
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<HWND> tops;
+    for (const auto &entry : found) tops.push_back(entry.second);
+    return tops;
+}
+
+bool isGroupBox(const Window &w) {
+    return buttonState(w.handle) != nullptr && buttonKind(w.style) == ButtonKind::GroupBox;
+}
+
+void drawChild(Painter &painter, const Window &child, Origin origin) {
+    painter.canvas.setOwner(child.handle, child.parent);
+    if (listBoxState(child.handle) != nullptr)
+        drawListBox(painter, child, origin);
+    else if (buttonState(child.handle) != nullptr)
+        drawButton(painter, child, origin);
+    else if (staticState(child.handle) != nullptr)
+        drawStatic(painter, child, origin);
+}
+
+void drawChildren(Painter &painter, const Window &parent, Origin origin, const CellRect &clip) {
+    std::vector<const Window *> children;
+    for (HWND handle : parent.children)
+        if (const Window *c = windowOf(handle); c != nullptr && c->isVisible()) children.push_back(c);
+    // Group boxes are frames behind the controls they hold.
+    std::stable_partition(children.begin(), children.end(), [](const Window *c) { return isGroupBox(*c); });
+    for (const Window *child : children) {
+        painter.canvas.setClip(clip);
+        drawChild(painter, *child, origin);
+        if (!child->children.empty()) {
+            const CellRect cells = cellsOf(child->rect);
+            const CellRect inner{origin.col + cells.col, origin.row + cells.row, cells.cols, cells.rows};
+            drawChildren(painter, *child, Origin{inner.col, inner.row}, inner.intersect(clip));
+        }
+    }
+    painter.canvas.resetClip();
+}
+
+void drawNotice(Canvas &canvas, int neededCols, int neededRows) {
+    const std::string text = "Make the terminal at least " + std::to_string(neededCols) + "x" +
+                             std::to_string(neededRows) + " (it is " + std::to_string(canvas.cols()) + "x" +
+                             std::to_string(canvas.rows()) + ")";
+    const int row = canvas.rows() - 1;
+    canvas.setOwner(0, 0);
+    canvas.fill(CellRect{0, row, canvas.cols(), 1}, Role::Notice);
+    canvas.text(0, row, glyphsOf(text, plainText(canvas.unicode())), Role::Notice);
+}
+
+}  // namespace
+
+Screen drawScreen(int cols, int rows, ViewState &view) {
+    const std::vector<HWND> tops = visibleTopLevels();
+    int minCol = 0, minRow = 0;
+    for (HWND handle : tops) {
+        const FrameLayout layout = frameOf(*windowOf(handle), 0, 0);
+        minCol = std::min(minCol, layout.outer.col);
+        minRow = std::min(minRow, layout.outer.row);
+    }
+    const Origin desktop{-minCol, -minRow};
+
+    Screen screen{Canvas(cols, rows, view.unicode), 0, 0};
+    Painter painter{screen.canvas, view, GetFocus()};
+    const HWND active = WindowSystem::current().activeWindow();
+    std::optional<FrameLayout> menuOwnerLayout;
+    for (HWND handle : tops) {
+        const Window &w = *windowOf(handle);
+        const FrameLayout layout = frameOf(w, desktop.col, desktop.row);
+        screen.neededCols = std::max(screen.neededCols, layout.outer.right());
+        screen.neededRows = std::max(screen.neededRows, layout.outer.bottom());
+        painter.canvas.setOwner(handle, 0);
+        drawFrame(painter, w, layout, handle == active && w.isEnabled());
+        drawChildren(painter, w, Origin{layout.client.col, layout.client.row}, layout.client);
+        if (view.menu && view.menu->window == handle) menuOwnerLayout = layout;
+    }
+    if (view.menu && menuOwnerLayout) {
+        painter.canvas.setOwner(0, 0);
+        drawPopup(painter, *view.menu, *menuOwnerLayout);
+    } else {
+        view.menu.reset();  // its window went away or was hidden
+    }
+    if (cols < screen.neededCols || rows < screen.neededRows) drawNotice(screen.canvas, screen.neededCols, screen.neededRows);
+    return screen;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,43 @@
+#include "presentation/terminal/terminal_option.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include "presentation/terminal/terminal_presentation.h"
+
+namespace platform::terminal {
+
+bool canRunInTerminal(std::string &whyNot) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        whyNot = "the standard input and output are not a terminal";
+        return false;
+    }
+    const char *type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) {
+        whyNot = "TERM names no terminal that can place text";
+        return false;
+    }
+    int error = 0;
+    if (::setupterm(type, STDOUT_FILENO, &error) != OK) {
+        whyNot = std::string("the terminal type ") + type + " is not known here";
+        return false;
+    }
+    ::del_curterm(cur_term);
+    return true;
+}
+
+std::unique_ptr<Presentation> makeTerminalPresentation(int &, char **, const char *applicationName) {
+    auto screen = TerminalScreen::open();
+    if (!screen) {
+        std::fprintf(stderr, "%s: cannot use the terminal: %s.\n", applicationName, screen.reason().c_str());
+        return nullptr;
+    }
+    return std::make_unique<TerminalPresentation>(std::move(*screen));
+}
+
+}  // namespace platform::terminal

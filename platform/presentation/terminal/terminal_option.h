@@ -1,0 +1,14 @@
+// The terminal's entry in the table of presentations: it can run when the
+// standard input and output are a terminal that ncurses knows.
+#pragma once
+
+#include "startup/presentation_choice.h"
+
+namespace platform::terminal {
+
+bool canRunInTerminal(std::string &whyNot);
+std::unique_ptr<Presentation> makeTerminalPresentation(int &argc, char **argv, const char *applicationName);
+
+inline constexpr PresentationOption terminalOption{"terminal", &canRunInTerminal, &makeTerminalPresentation};
+
+}  // namespace platform::terminal

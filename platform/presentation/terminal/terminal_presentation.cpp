@@ -1,0 +1,95 @@
+#include "presentation/terminal/terminal_presentation.h"
+
+#include <utility>
+
+#include "presentation/terminal/cell_text.h"
+#include "presentation/terminal/layout.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// Wake-ups with input announced but none to read: the terminal has gone
+// without saying so.  Stop rather than spin.
+constexpr int emptyWakesBeforeGiveUp = 64;
+
+}  // namespace
+
+TerminalPresentation::TerminalPresentation(std::unique_ptr<TerminalScreen> screen) : screen_(std::move(screen)) {
+    view_.unicode = screen_->unicode();
+}
+
+FontMetrics TerminalPresentation::metrics(const FontSpec &) {
+    FontMetrics m;
+    m.height = 16;
+    m.ascent = 13;
+    m.descent = 3;
+    m.averageWidth = 8;
+    m.maxWidth = 16;  // a wide character takes two cells
+    return m;
+}
+
+int TerminalPresentation::textWidth(const FontSpec &, std::string_view text) {
+    return textCells(text, view_.unicode) * cellWidth;
+}
+
+void TerminalPresentation::windowChanged(HWND window, WindowChange change) {
+    stale_ = true;
+    if (change != WindowChange::Destroyed) return;
+    view_.sideways.erase(window);
+    if (view_.menu && view_.menu->window == window) view_.menu.reset();
+}
+
+void TerminalPresentation::render() {
+    Screen screen = drawScreen(screen_->cols(), screen_->rows(), view_);
+    screen_->show(screen.canvas, repaintAll_);
+    shown_.emplace(std::move(screen.canvas));
+    stale_ = repaintAll_ = false;
+}
+
+std::optional<KeyPress> TerminalPresentation::nextKey() {
+    std::optional<RawKey> raw = screen_->read();
+    if (!raw) return std::nullopt;
+    bool alt = false;
+    if (!raw->code && raw->value == 0x1B) {
+        // ncurses has waited for the rest of a sequence; what came with the ESC is Alt and a key.
+        if (std::optional<RawKey> next = screen_->read()) {
+            raw = next;
+            alt = true;
+        }
+    }
+    return decodeKey(*raw, alt);
+}
+
+bool TerminalPresentation::waitForInput() {
+    while (!ended_) {
+        // Keys that ncurses already holds come first: the descriptor would not announce them.
+        if (std::optional<KeyPress> press = nextKey()) {
+            emptyWakes_ = 0;
+            if (press->kind == KeyPress::Kind::Mouse) {
+                if (std::optional<MouseEvent> mouse = screen_->mouse()) {
+                    if (stale_) render();  // clicks go where the user sees things
+                    onMouse(*mouse);
+                }
+            } else {
+                onKey(*press);
+            }
+            return true;
+        }
+        if (stale_) render();
+        switch (screen_->wait()) {
+        case TerminalScreen::Wake::Input:
+            if (++emptyWakes_ > emptyWakesBeforeGiveUp) ended_ = true;
+            break;
+        case TerminalScreen::Wake::Resized:
+            screen_->resize();
+            stale_ = repaintAll_ = true;
+            return true;
+        case TerminalScreen::Wake::Stop:
+        case TerminalScreen::Wake::Gone: ended_ = true; break;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform::terminal

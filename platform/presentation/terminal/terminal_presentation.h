@@ -1,0 +1,50 @@
+// The windows in a character terminal.  Every font is the system font, one
+// character to a cell of 8 by 16 pixels, so layouts come out as the
+// templates give them.  Changes only mark the screen stale; it is drawn
+// again, once, when the program next waits for input.  Keys and the mouse
+// become the platform's posted input; the menus and how far a list is
+// scrolled sideways are the only state kept here.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "presentation/presentation.h"
+#include "presentation/terminal/draw.h"
+#include "presentation/terminal/terminal_screen.h"
+
+namespace platform::terminal {
+
+class TerminalPresentation : public Presentation {
+public:
+    explicit TerminalPresentation(std::unique_ptr<TerminalScreen> screen);
+
+    FontMetrics metrics(const FontSpec &font) override;
+    int textWidth(const FontSpec &font, std::string_view text) override;
+    void windowChanged(HWND window, WindowChange change) override;
+    bool waitForInput() override;
+
+private:
+    void render();
+    std::optional<KeyPress> nextKey();
+
+    // terminal_input.cpp
+    void onKey(const KeyPress &press);
+    void onMenuKey(const KeyPress &press);
+    void onMouse(const MouseEvent &mouse);
+    void onMenuClick(const Hit &hit);
+    void choose(int entry);
+    void open(HWND window, int barItem);
+    void closeActive();
+    void scroll(HWND list, Hit::Kind how, int times = 1);
+
+    std::unique_ptr<TerminalScreen> screen_;
+    ViewState view_;
+    std::optional<Canvas> shown_;  // what the user sees: where the mouse's clicks go
+    bool stale_ = true;
+    bool repaintAll_ = false;
+    bool ended_ = false;
+    int emptyWakes_ = 0;
+};
+
+}  // namespace platform::terminal
