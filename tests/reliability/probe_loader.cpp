@@ -2,6 +2,8 @@
 // (or "F" when one fails) on standard output, and keeps them mapped until
 // its standard input closes.  A path too long to open in one call is
 // reached folder by folder, and the library then opened from there.
+//
+// With --cycle N LIBRARY it loads and unloads the library N times and exits.
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -29,6 +31,14 @@ void *openLibrary(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 4 && std::string(argv[1]) == "--cycle") {
+        for (int i = std::stoi(argv[2]); i > 0; --i) {
+            void *library = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr) return 1;
+            dlclose(library);
+        }
+        return 0;
+    }
     std::vector<void *> libraries;
     bool all = true;
     for (int i = 1; i < argc; ++i) {

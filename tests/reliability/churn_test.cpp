@@ -1,0 +1,174 @@
+// Snapshots and passes while other processes start and exit as fast as the
+// machine lets them, some loading and unloading a library as they go: every
+// snapshot stays well formed, and no file descriptor is left open.
+#include <windows.h>
+#include <toolhelp.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compare.h"
+#include "host_window.h"
+#include "support/text.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int beforeId = 103, afterId = 104, diffsId = 105;
+constexpr int snapshots = 100;
+constexpr int churners = 12;
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count - 1;  // the one opendir holds
+}
+
+// A process that starts children one after another until it is stopped:
+// every second one loads and unloads the probe library a few times, the
+// others exit at once.  It reports how many it started.
+class Churner {
+public:
+    Churner() {
+        if (pipe(report_) != 0) return;
+        pid_ = fork();
+        if (pid_ != 0) {
+            close(report_[1]);
+            return;
+        }
+        close(report_[0]);
+        ::signal(SIGTERM, [](int) { stop = 1; });
+        unsigned long started = 0;
+        char *cycle[] = {const_cast<char *>(RELIABILITY_PROBE_LOADER), const_cast<char *>("--cycle"),
+                         const_cast<char *>("5"), const_cast<char *>(RELIABILITY_PROBE_PLUGIN), nullptr};
+        char *quick[] = {const_cast<char *>(RELIABILITY_PROBE_LOADER), const_cast<char *>("--cycle"),
+                         const_cast<char *>("0"), const_cast<char *>(RELIABILITY_PROBE_PLUGIN), nullptr};
+        while (!stop) {
+            pid_t child;
+            if (posix_spawn(&child, cycle[0], nullptr, nullptr, started % 2 ? cycle : quick, environ) != 0) break;
+            waitpid(child, nullptr, 0);
+            ++started;
+        }
+        if (write(report_[1], &started, sizeof started) != sizeof started) _exit(1);
+        _exit(0);
+    }
+    ~Churner() { finish(); }
+    Churner(const Churner &) = delete;
+    Churner &operator=(const Churner &) = delete;
+
+    // Stops it and returns how many processes it started.
+    unsigned long finish() {
+        if (pid_ <= 0) return 0;
+        kill(pid_, SIGTERM);
+        unsigned long started = 0;
+        if (read(report_[0], &started, sizeof started) != sizeof started) started = 0;
+        close(report_[0]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return started;
+    }
+
+    bool running() const { return pid_ > 0; }
+
+private:
+    static inline volatile sig_atomic_t stop = 0;
+    pid_t pid_ = -1;
+    int report_[2] = {-1, -1};
+};
+
+std::string textOf(HWND window, int listId, LRESULT index) {
+    char buffer[300];
+    std::memset(buffer, 0, sizeof buffer);
+    SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+// The walk of TOOLHELP's list, entry by entry, against the field bounds.
+void checkWalk(int snapshot) {
+    MODULEENTRY entry;
+    entry.dwSize = sizeof entry;
+    std::string previous;
+    int count = 0;
+    for (BOOL more = ModuleFirst(&entry); more; more = ModuleNext(&entry), ++count) {
+        const std::size_t name = strnlen(entry.szModule, sizeof entry.szModule);
+        const std::size_t path = strnlen(entry.szExePath, sizeof entry.szExePath);
+        ASSERT_TRUE(name >= 1 && name <= 9) << "snapshot " << snapshot;
+        ASSERT_LE(path, 255u) << "snapshot " << snapshot;
+        ASSERT_EQ(entry.szExePath[0], '/') << "snapshot " << snapshot << ": " << entry.szExePath;
+        ASSERT_GE(entry.wcUsage, 1) << "snapshot " << snapshot << ": " << entry.szModule;
+        ASSERT_LE(platform::compareNoCase(previous, entry.szModule), 0) << "snapshot " << snapshot;
+        previous = entry.szModule;
+    }
+    ASSERT_GT(count, 0) << "snapshot " << snapshot;
+}
+
+// A module list as the program keeps it: sorted names of 1 to 9 bytes, each
+// with a usage count of at least 1.
+void checkList(HWND window, int listId, int snapshot) {
+    const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
+    ASSERT_GT(count, 0) << "snapshot " << snapshot;
+    std::string previous;
+    for (LRESULT i = 0; i < count; ++i) {
+        const std::string name = textOf(window, listId, i);
+        ASSERT_TRUE(!name.empty() && name.size() <= 9) << "snapshot " << snapshot << " item " << i;
+        ASSERT_LE(platform::compareNoCase(previous, name), 0) << "snapshot " << snapshot << " item " << i;
+        const LRESULT usage = SendDlgItemMessage(window, listId, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        ASSERT_GE(usage & 0xFFFF, 1) << "snapshot " << snapshot << " " << name;
+        previous = name;
+    }
+}
+
+TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
+    const int descriptorsAtStart = openDescriptors();
+    std::vector<std::unique_ptr<Churner>> churn;
+    for (int i = 0; i < churners; ++i) {
+        churn.push_back(std::make_unique<Churner>());
+        ASSERT_TRUE(churn.back()->running());
+    }
+
+    testing_support::HostWindow host;
+    for (int id : {beforeId, afterId, diffsId}) host.addListBox(id);
+    FillModuleList(host.handle(), beforeId);
+    for (int snapshot = 0; snapshot < snapshots; ++snapshot) {
+        ASSERT_NO_FATAL_FAILURE(checkWalk(snapshot));
+        FillModuleList(host.handle(), afterId);
+        SendDlgItemMessage(host.handle(), diffsId, LB_RESETCONTENT, 0, 0);
+        ListDifferences(host.handle(), diffsId, beforeId, afterId);
+        ASSERT_NO_FATAL_FAILURE(checkList(host.handle(), beforeId, snapshot));
+        ASSERT_NO_FATAL_FAILURE(checkList(host.handle(), afterId, snapshot));
+        // Each line starts with a name of the after list, then a tab.
+        const LRESULT lines = SendDlgItemMessage(host.handle(), diffsId, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < lines; ++i) {
+            const std::string line = textOf(host.handle(), diffsId, i);
+            const std::size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            ASSERT_GE(SendDlgItemMessage(host.handle(), afterId, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(line.substr(0, tab).c_str())),
+                      0)
+                << line;
+        }
+        if (snapshot % 10 == 9) FillModuleList(host.handle(), beforeId);
+    }
+
+    unsigned long started = 0;
+    for (auto &churner : churn) started += churner->finish();
+    std::printf("Churn: %d snapshots and passes while %lu processes started and exited\n", snapshots, started);
+    EXPECT_GT(started, 0u);
+    EXPECT_EQ(openDescriptors(), descriptorsAtStart);
+}
+
+}  // namespace
