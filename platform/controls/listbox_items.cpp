@@ -19,7 +19,7 @@ struct TextOrder {
 }  // namespace
 
 int ListBoxItems::insertSorted(std::string text) {
-    if (!sorted_) return insertAt(-1, std::move(text));
+    if (!inSortedOrder()) return insertAt(-1, std::move(text));
     // Module lists arrive in order: most items belong at the end.
     if (items_.empty() || !lessNoCase(text, items_.back().text)) {
         items_.push_back(Item{std::move(text), 0});
@@ -33,27 +33,27 @@ int ListBoxItems::insertSorted(std::string text) {
 
 int ListBoxItems::insertAt(int index, std::string text) {
     if (index < 0 || index > size()) index = size();
+    descents_ -= descentAt(index - 1);  // the pair the new item comes between
     items_.insert(items_.begin() + index, Item{std::move(text), 0});
-    if (sorted_ && !orderedAround(index)) sorted_ = false;
+    descents_ += descentAt(index - 1) + descentAt(index);
     return index;
 }
 
 void ListBoxItems::erase(int index) {
     if (!contains(index)) return;
+    descents_ -= descentAt(index - 1) + descentAt(index);
     items_.erase(items_.begin() + index);
-    if (items_.empty()) sorted_ = true;
+    descents_ += descentAt(index - 1);
 }
 
 void ListBoxItems::clear() {
     items_.clear();
-    sorted_ = true;
+    descents_ = 0;
 }
 
-bool ListBoxItems::orderedAround(int index) const {
-    const std::string &text = items_[static_cast<std::size_t>(index)].text;
-    if (index > 0 && lessNoCase(text, items_[static_cast<std::size_t>(index - 1)].text)) return false;
-    if (index + 1 < size() && lessNoCase(items_[static_cast<std::size_t>(index + 1)].text, text)) return false;
-    return true;
+bool ListBoxItems::descentAt(int index) const {
+    return index >= 0 && index + 1 < size() &&
+           lessNoCase(items_[static_cast<std::size_t>(index + 1)].text, items_[static_cast<std::size_t>(index)].text);
 }
 
 int ListBoxItems::pickAfter(int start, int first, int last) {
@@ -64,7 +64,7 @@ int ListBoxItems::pickAfter(int start, int first, int last) {
 
 int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
     if (!contains(start)) start = -1;
-    if (sorted_) {
+    if (inSortedOrder()) {
         // Items that begin with the prefix lie together, from the first that
         // does not compare below it.
         const auto first = std::lower_bound(items_.begin(), items_.end(), prefix, TextOrder{});
@@ -82,7 +82,7 @@ int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
 
 int ListBoxItems::findExact(int start, std::string_view text) const {
     if (!contains(start)) start = -1;
-    if (sorted_) {
+    if (inSortedOrder()) {
         const auto [first, last] = std::equal_range(items_.begin(), items_.end(), text, TextOrder{});
         return pickAfter(start, static_cast<int>(first - items_.begin()), static_cast<int>(last - items_.begin()));
     }

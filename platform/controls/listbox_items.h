@@ -37,15 +37,18 @@ public:
     int findPrefix(int start, std::string_view prefix) const;
     int findExact(int start, std::string_view text) const;
 
-    bool inSortedOrder() const { return sorted_; }
+    bool inSortedOrder() const { return descents_ == 0; }
 
 private:
     // First of the matches in [first, last) after `start`, else the first of them.
     static int pickAfter(int start, int first, int last);
-    bool orderedAround(int index) const;
+    // Whether items `index` and `index + 1` both exist and are out of order.
+    bool descentAt(int index) const;
 
     std::vector<Item> items_;
-    bool sorted_ = true;  // every item compares no greater than the next
+    // Neighbours out of order.  A count, not a flag, so that the list is
+    // known to be sorted again once the item that broke the order goes.
+    int descents_ = 0;
 };
 
 }  // namespace platform
