@@ -11,7 +11,6 @@ set(linux_dir ${CMAKE_CURRENT_LIST_DIR})
 set(linux_out ${PROJECT_BINARY_DIR}/resources/linux)
 
 string(TOLOWER "${TARVELIN_MODULE_NAME}" TARVELIN_PROGRAM_NAME)
-set(TARVELIN_DESKTOP_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/${TARVELIN_PROGRAM_NAME})
 
 add_executable(tarvelin_icon_png ${linux_dir}/icon_png.cpp)
 target_include_directories(tarvelin_icon_png PRIVATE ${PROJECT_SOURCE_DIR}/resources)

@@ -1,0 +1,144 @@
+// What the widgets show: texts exactly as the window system holds them
+// (plain, never rich text), and a layout in which the template's texts fit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QWindow>
+
+#include <string>
+#include <vector>
+
+#include "controls/static.h"
+#include "presentation/qt/button_widget.h"
+#include "presentation/qt/fonts.h"
+#include "presentation/qt/list_box_widget.h"
+#include "presentation/qt/static_widget.h"
+#include "qt_windows.h"
+#include "resource.h"
+#include "user/window_system.h"
+
+namespace {
+
+using platform::qt::ButtonWidget;
+using platform::qt::ListBoxWidget;
+using platform::qt::StaticWidget;
+using testing_support::QtWindows;
+
+struct TextRow {
+    const char *name;
+    std::string text;  // as the program hands it over
+    QString shown;
+};
+
+const std::vector<TextRow> &textRows() {
+    static const std::vector<TextRow> rows{
+        {"markup stays characters", "<b>x</b>", QStringLiteral("<b>x</b>")},
+        {"an entity stays characters", "a &amp; b", QStringLiteral("a &amp; b")},
+        {"a tab is kept for the columns", "name\t1  \tpath", QStringLiteral("name\t1  \tpath")},
+        {"UTF-8 is decoded", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+        {"a stray byte is a replacement character", "bad\xff!", QStringLiteral("bad\uFFFD!")},
+        {"a cut sequence is a replacement character", "end\xc3", QStringLiteral("end\uFFFD")},
+    };
+    return rows;
+}
+
+using Showing = QtWindows;
+
+TEST_F(Showing, ListItemsAreShownAsPlainText) {
+    auto *list = widgetAs<ListBoxWidget>(IDC_DIFFS);
+    ASSERT_NE(list, nullptr);
+    for (const TextRow &row : textRows()) {
+        SCOPED_TRACE(row.name);
+        SendDlgItemMessage(main(), IDC_DIFFS, LB_RESETCONTENT, 0, 0);
+        SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.text.c_str()));
+        pump();
+        EXPECT_EQ(list->rowText(0), row.shown);
+    }
+}
+
+TEST_F(Showing, StaticAndButtonTextsAreShownAsPlainText) {
+    auto *label = widgetAs<StaticWidget>(IDC_STATIC);
+    auto *button = widgetAs<ButtonWidget>(IDC_RESETALL);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(button, nullptr);
+    for (const TextRow &row : textRows()) {
+        SCOPED_TRACE(row.name);
+        SetDlgItemText(main(), IDC_STATIC, row.text.c_str());
+        SetDlgItemText(main(), IDC_RESETALL, row.text.c_str());
+        pump();
+        EXPECT_EQ(label->shownText(), row.shown);
+        EXPECT_EQ(button->shownText(), row.shown);
+    }
+}
+
+TEST_F(Showing, CaptionIsShownAsWritten) {
+    // "[*]" is a placeholder to Qt; the caption must keep it.
+    SetWindowText(main(), "Tarvelin [*] <i>x</i>");
+    pump();
+    QWidget *window = widgetOf(main());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Tarvelin [*] <i>x</i>"));
+}
+
+TEST_F(Showing, SystemFontGivesTheDesignedBaseUnits) {
+    const LONG units = GetDialogBaseUnits();
+    EXPECT_GE(LOWORD(units), 8);
+    EXPECT_LE(LOWORD(units), 11);
+    EXPECT_EQ(LOWORD(units) >> 2, 2) << "the differences list's tab stops are computed from this";
+    EXPECT_EQ(HIWORD(units), 16);
+}
+
+TEST_F(Showing, TemplateTextsFitTheirControls) {
+    // The static labels are laid out for the system font's proportions; a
+    // font whose text is wider than its base units promise would cut them.
+    HDC dc = GetDC(main());
+    int checked = 0;
+    for (HWND child : platform::WindowSystem::current().window(main())->children) {
+        const platform::Window *w = platform::WindowSystem::current().window(child);
+        if (w->windowClass->proc != platform::StaticWndProc || w->text.empty()) continue;
+        SCOPED_TRACE(w->text);
+        const DWORD extent = GetTextExtent(dc, w->text.c_str(), static_cast<int>(w->text.size()));
+        EXPECT_LE(LOWORD(extent), w->rect.width);
+        ++checked;
+    }
+    ReleaseDC(main(), dc);
+    EXPECT_GE(checked, 6);
+}
+
+TEST_F(Showing, AboutBoxFontIsASmallerSansSerif) {
+    const QFont about = platform::qt::qtFont(platform::FontSpec{"MS Sans Serif", 8, false});
+    const QFont system = platform::qt::qtFont(platform::FontSpec{});
+    EXPECT_EQ(about.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(about.pixelSize(), 11) << "8 points at 96 dpi";
+    EXPECT_FALSE(about.bold());
+    EXPECT_LT(about.pixelSize(), system.pixelSize());
+}
+
+TEST_F(Showing, ListScrollBarsFollowTheList) {
+    auto *list = widgetAs<ListBoxWidget>(IDC_BEFORE);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = "module" + std::to_string(100 + i);
+        SendDlgItemMessage(main(), IDC_BEFORE, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendDlgItemMessage(main(), IDC_BEFORE, LB_SETTOPINDEX, 9, 0);
+    pump();
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(list->verticalScrollBar()->value(), 9);
+    EXPECT_EQ(list->rowText(9), QStringLiteral("module109"));
+    EXPECT_FALSE(platform::WindowSystem::current().hasPosted()) << "showing the top index asks nothing back";
+
+    // The differences list scrolls sideways as far as its extent reaches.
+    auto *diffs = widgetAs<ListBoxWidget>(IDC_DIFFS);
+    ASSERT_NE(diffs, nullptr);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETHORIZONTALEXTENT, 3000, 0);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    pump();
+    EXPECT_TRUE(diffs->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(diffs->horizontalScrollBar()->maximum(), 3000 - diffs->viewport()->width());
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Text from the system as terminal cells: nothing that could steer the
+// terminal gets through, valid UTF-8 keeps its characters and widths.
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "presentation/terminal/cell_text.h"
+
+namespace {
+
+using platform::terminal::Glyph;
+using platform::terminal::glyphsOf;
+using platform::terminal::TextOptions;
+using platform::terminal::widthOf;
+
+class CellText : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+};
+
+// The glyphs written out: a wide one as "[c]", a mnemonic as "_c", a kept line break as "|".
+std::string shown(const std::vector<Glyph> &glyphs) {
+    std::string out;
+    for (const Glyph &g : glyphs) {
+        if (g.text == L"\n") {
+            out += '|';
+            continue;
+        }
+        std::string text;
+        for (wchar_t c : g.text) {
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else if (c < 0x800) {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                text += static_cast<char>(0xE0 | (c >> 12));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | (c >> 18));
+                text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        if (g.mnemonic) out += '_';
+        out += g.width == 2 ? "[" + text + "]" : text;
+    }
+    return out;
+}
+
+struct Row {
+    const char *name;
+    std::string text;
+    TextOptions options;
+    std::string shown;
+    int width;
+};
+
+TEST_F(CellText, ControlsAndBadBytesBecomeVisibleEscapes) {
+    const TextOptions plain{};
+    const TextOptions ascii{false, false, false};
+    const TextOptions label{true, true, false};
+    const TextOptions lines{true, false, true};
+    const std::vector<Row> rows = {
+        {"plain ASCII stays", "libc.so.6", plain, "libc.so.6", 9},
+        {"colour change", "a\x1b[31mb", plain, "a\\x1b[31mb", 10},
+        {"cursor movement and title", "\x1b]0;t\x07\x1b[2J", plain, "\\x1b]0;t\\x07\\x1b[2J", 19},
+        {"tab, newline, return", "a\tb\nc\rd", plain, "a\\tb\\nc\\rd", 10},
+        {"delete", "x\x7fy", plain, "x\\x7fy", 6},
+        {"C1 control encoded (CSI)", "a\xc2\x9b" "31m", plain, "a\\xc2\\x9b31m", 12},
+        {"C1 byte alone", "a\x9b" "31m", plain, "a\\x9b31m", 8},
+        {"truncated sequence", "ab\xe2\x94", plain, "ab\\xe2\\x94", 10},
+        {"overlong slash", "\xc0\xaf", plain, "\\xc0\\xaf", 8},
+        {"surrogate", "\xed\xa0\x80", plain, "\\xed\\xa0\\x80", 12},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", plain, "\\xf4\\x90\\x80\\x80", 16},
+        {"right-to-left override", "a\xe2\x80\xae" "b", plain, "a\\xe2\\x80\\xaeb", 14},
+        {"Latin-1 byte", "caf\xe9", plain, "caf\\xe9", 7},
+        {"accented letters", "caf\xc3\xa9", plain, "caf\xc3\xa9", 4},
+        {"wide characters take two cells", "\xe6\xbc\xa2\xe5\xad\x97", plain, "[\xe6\xbc\xa2][\xe5\xad\x97]", 4},
+        {"combining mark joins its letter", "e\xcc\x81x", plain, "e\xcc\x81x", 2},
+        {"combining mark with nothing to join", "\xcc\x81", plain, "\\xcc\\x81", 8},
+        {"combining mark after an escape", "\x01\xcc\x81", plain, "\\x01\\xcc\\x81", 12},
+        {"non-ASCII where the terminal has no UTF-8", "caf\xc3\xa9", ascii, "caf\\xc3\\xa9", 11},
+        {"mnemonic", "&List differences", label, "_List differences", 16},
+        {"doubled ampersand", "a && b", label, "a & b", 5},
+        {"mnemonic on an escape", "&\x1b" "x", label, "_\\x1bx", 5},
+        {"ampersand kept without mnemonics", "a&b", plain, "a&b", 3},
+        {"line breaks kept", "one\ntwo\r\nthree", lines, "one|two|three", 11},
+        {"a lone return is no break", "a\rb", lines, "a\\rb", 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Glyph> glyphs = glyphsOf(row.text, row.options);
+        EXPECT_EQ(shown(glyphs), row.shown);
+        EXPECT_EQ(widthOf(glyphs), row.width);
+        for (const Glyph &g : glyphs)
+            for (wchar_t c : g.text) {
+                if (g.text == L"\n") continue;
+                EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << "control " << static_cast<int>(c);
+            }
+    }
+}
+
+TEST_F(CellText, EveryByteValueComesOutSafe) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (bool unicode : {true, false}) {
+        SCOPED_TRACE(unicode);
+        for (const Glyph &g : glyphsOf(all, TextOptions{unicode, false, false}))
+            for (wchar_t c : g.text) EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << static_cast<int>(c);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The program's own windows drawn in cells: the main window's and the About
+// box's controls keep clear of each other, a click on any cell reaches what
+// the cell shows, hostile item texts stay inert, and lists scroll sideways.
+#include <windows.h>
+
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/button.h"
+#include "controls/listbox.h"
+#include "presentation/headless.h"
+#include "presentation/terminal/draw.h"
+#include "program_instance.h"
+#include "user/window_system.h"
+
+namespace {
+
+using namespace platform::terminal;
+
+// The control identifiers of the program's templates.
+constexpr int afterList = 104, beforeList = 103, diffList = 105, byName = 109, byCount = 110;
+constexpr WORD menuResource = 1000, aboutTemplate = 2;
+
+BOOL CALLBACK IgnoreAll(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+std::string narrow(const std::wstring &text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+class ProgramScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        instance_ = testing_support::loadProgramInstance();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.cbWndExtra = 30;
+        wc.hInstance = instance_;
+        wc.lpszMenuName = MAKEINTRESOURCE(menuResource);
+        wc.lpszClassName = "Tarvelin";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        main_ = CreateDialog(instance_, "Tarvelin", 0, nullptr);
+        ASSERT_NE(main_, 0);
+        ShowWindow(main_, SW_SHOWNORMAL);
+        const std::int16_t stops[] = {56, 80, 104, 112};
+        SendDlgItemMessage(main_, diffList, LB_SETTABSTOPS, 4, reinterpret_cast<LPARAM>(stops));
+        SendDlgItemMessage(main_, diffList, LB_SETHORIZONTALEXTENT, (8 + 286) * 8, 0);
+        SendDlgItemMessage(main_, byName, BM_SETCHECK, 1, 0);
+    }
+
+    void add(int list, const std::string &text) {
+        SendDlgItemMessage(main_, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
+    std::string screenText(const Screen &screen) const {
+        std::string text;
+        for (int row = 0; row < screen.canvas.rows(); ++row) text += narrow(screen.canvas.rowText(row)) + "\n";
+        return text;
+    }
+
+    platform::WindowSystem system_{std::make_unique<platform::HeadlessPresentation>()};
+    HINSTANCE instance_ = 0;
+    HWND main_ = 0;
+    ViewState view_;
+};
+
+TEST_F(ProgramScreen, NoControlDrawsOverAnotherAndTheWholeWindowFits) {
+    for (int i = 0; i < 12; ++i) add(beforeList, "module" + std::to_string(i));
+    add(diffList, "libtvterm\t1  \t00012345\tso\t/tmp/a/very/long/path/to/libtvterm.so");
+    Screen screen = drawScreen(80, 30, view_);
+    EXPECT_EQ(screen.canvas.overdraws(), 0u) << screenText(screen);
+    EXPECT_EQ(screen.neededCols, 65);
+    EXPECT_EQ(screen.neededRows, 29);
+    const std::string text = screenText(screen);
+    for (const char *shown : {"Tarvelin", "Info", "loaded modules", "modules (before starting prg)",
+                              "modules (after starting prg)", "Reset all", "List differences", "differences",
+                              "path / file name", "[x] by name", "[ ] by count", "module0", "libtvterm"}) {
+        SCOPED_TRACE(shown);
+        EXPECT_NE(text.find(shown), std::string::npos) << text;
+    }
+
+    ASSERT_NE(CreateDialog(instance_, MAKEINTRESOURCE(aboutTemplate), main_, IgnoreAll), 0);
+    SetDlgItemText(platform::WindowSystem::current().activeWindow(), 502, "Dec 22 2026");
+    screen = drawScreen(80, 30, view_);
+    EXPECT_EQ(screen.canvas.overdraws(), 0u) << screenText(screen);
+    EXPECT_NE(screenText(screen).find("Tarvelin ... V 1.10"), std::string::npos);
+    EXPECT_NE(screenText(screen).find("Dec 22 2026"), std::string::npos);
+}
+
+// Each list row's click selects the very item drawn on that row, and each
+// check box's cells click inside the check box, whatever the half-cell
+// offsets of the template.
+TEST_F(ProgramScreen, AClickOnACellReachesWhatTheCellShows) {
+    for (int i = 0; i < 30; ++i) add(afterList, "item" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    SendDlgItemMessage(main_, afterList, LB_SETTOPINDEX, 7, 0);
+    const HWND after = GetDlgItem(main_, afterList);
+    const Screen screen = drawScreen(80, 30, view_);
+    int rowsChecked = 0;
+    for (int row = 0; row < screen.canvas.rows(); ++row)
+        for (int col = 0; col < screen.canvas.cols(); ++col) {
+            const Hit &hit = screen.canvas.at(col, row).hit;
+            if (hit.kind != Hit::Kind::ClientPoint || hit.window != after) continue;
+            const auto *state = platform::listBoxState(after);
+            const int index = state->topIndex + hit.y / state->itemHeight;
+            ASSERT_TRUE(state->items.contains(index));
+            EXPECT_NE(narrow(screen.canvas.rowText(row)).find(state->items[index].text), std::string::npos)
+                << "row " << row;
+            ++rowsChecked;
+        }
+    EXPECT_GT(rowsChecked, 0);
+
+    for (int id : {byName, byCount}) {
+        SCOPED_TRACE(id);
+        const HWND box = GetDlgItem(main_, id);
+        const Screen now = drawScreen(80, 30, view_);
+        int clicked = 0;
+        for (int row = 0; row < now.canvas.rows(); ++row)
+            for (int col = 0; col < now.canvas.cols(); ++col) {
+                const Hit &hit = now.canvas.at(col, row).hit;
+                if (hit.kind != Hit::Kind::ClientPoint || hit.window != box) continue;
+                const LRESULT before = SendMessage(box, BM_GETCHECK, 0, 0);
+                SendMessage(box, WM_LBUTTONDOWN, 0, MAKELPARAM(hit.x, hit.y));
+                SendMessage(box, WM_LBUTTONUP, 0, MAKELPARAM(hit.x, hit.y));
+                EXPECT_NE(SendMessage(box, BM_GETCHECK, 0, 0), before) << "cell " << col << "," << row;
+                ++clicked;
+            }
+        EXPECT_GE(clicked, 10);
+    }
+}
+
+TEST_F(ProgramScreen, HostileItemTextsShowEscapedAndSendNothingToTheTerminal) {
+    const std::vector<std::string> hostile = {"zz\x1b[31mred", "a\x1b]0;title\x07", "b\xc2\x9b" "2J", "c\x9b" "H",
+                                              "d\rover", "e\xff\xfe", "f\xe2\x80\xaeg"};
+    for (const std::string &text : hostile) add(beforeList, text);
+    add(diffList, "zz\x1b[31mre\t1  \t00000001\tso\t/tmp/zz\x1b[31mred.so");
+    const Screen screen = drawScreen(80, 30, view_);
+    for (int row = 0; row < screen.canvas.rows(); ++row)
+        for (int col = 0; col < screen.canvas.cols(); ++col)
+            for (wchar_t c : screen.canvas.at(col, row).text)
+                ASSERT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x202E) << col << "," << row;
+    const std::string text = screenText(screen);
+    EXPECT_NE(text.find("zz\\x1b[31mre"), std::string::npos) << text;
+    EXPECT_NE(text.find("a\\x1b]0;title"), std::string::npos) << text;
+}
+
+TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
+    const std::string path = "/tmp/a/long/path/to/the/library/under/test/libtvterm.so";
+    add(diffList, "libtvterm\t1  \t00012345\tso\t" + path);
+    const HWND diffs = GetDlgItem(main_, diffList);
+    const auto rowOf = [&](const Screen &screen, const std::string &needle) {
+        for (int row = 0; row < screen.canvas.rows(); ++row) {
+            const std::string line = narrow(screen.canvas.rowText(row));
+            if (const std::size_t at = line.find(needle); at != std::string::npos) return static_cast<int>(at);
+        }
+        return -1;
+    };
+    const Screen start = drawScreen(80, 30, view_);
+    const int nameAt = rowOf(start, "libtvterm");
+    ASSERT_GE(nameAt, 0);
+    EXPECT_EQ(rowOf(start, "libtvterm.so"), -1) << "the path's end is out of sight at first";
+
+    view_.sideways[diffs] = 40;
+    const Screen across = drawScreen(80, 30, view_);
+    EXPECT_NE(rowOf(across, "libtvterm.so"), -1) << screenText(across);
+    EXPECT_EQ(rowOf(across, "/tmp/a/long"), -1);
+
+    view_.sideways[diffs] = 100000;
+    drawScreen(80, 30, view_);
+    EXPECT_EQ(view_.sideways[diffs], maxSideways(diffs));
+    EXPECT_EQ(maxSideways(diffs), 294 - listTextColumns(diffs));
+}
+
+TEST_F(ProgramScreen, ATerminalTooSmallSaysHowLargeItMustBe) {
+    const Screen narrowest = drawScreen(50, 12, view_);
+    EXPECT_NE(narrow(narrowest.canvas.rowText(11)).find("at least 65x29 (it is 50x12)"), std::string::npos)
+        << screenText(narrowest);
+    const Screen small = drawScreen(40, 12, view_);
+    EXPECT_NE(narrow(small.canvas.rowText(11)).find("Make the terminal at least 65x29"), std::string::npos)
+        << screenText(small);
+    const Screen enough = drawScreen(65, 29, view_);
+    EXPECT_EQ(screenText(enough).find("at least"), std::string::npos);
+}
+
+}  // namespace
