@@ -2,13 +2,20 @@
 // instance, no previous instance (every process keeps its own classes and
 // data, so each registers the class), the command line and the show
 // command, and ends the process with WinMain's result.
+//
+// The program itself reports no errors, so a program that cannot start
+// (damaged resources, or none that make its window) is told of here, in
+// one line on the standard error stream.
 #include <windows.h>
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "resources/resource_set.h"
 #include "startup/module_image.h"
 #include "startup/presentation_choice.h"
 #include "user/window_system.h"
@@ -29,6 +36,32 @@ std::string lowercase(std::string text) {
     return text;
 }
 
+// Shows through another presentation, and notes whether a top-level window
+// was ever made: a program whose WinMain ends without one could not start.
+class WindowWatch : public platform::Presentation {
+public:
+    explicit WindowWatch(std::unique_ptr<platform::Presentation> shown) : shown_(std::move(shown)) {}
+
+    platform::FontMetrics metrics(const platform::FontSpec &font) override { return shown_->metrics(font); }
+    int textWidth(const platform::FontSpec &font, std::string_view text) override {
+        return shown_->textWidth(font, text);
+    }
+    void windowChanged(HWND window, platform::WindowChange change) override {
+        if (change == platform::WindowChange::Created) {
+            const platform::Window *w = platform::windowOf(window);
+            madeWindow_ = madeWindow_ || (w != nullptr && !w->isChild());
+        }
+        shown_->windowChanged(window, change);
+    }
+    bool waitForInput() override { return shown_->waitForInput(); }
+
+    bool madeWindow() const { return madeWindow_; }
+
+private:
+    std::unique_ptr<platform::Presentation> shown_;
+    bool madeWindow_ = false;
+};
+
 std::unique_ptr<platform::Presentation> choosePresentation(int &argc, char **argv, const std::string &program) {
     std::string reasons;
     for (const platform::PresentationOption &option : platform::presentationOptions()) {
@@ -41,22 +74,34 @@ std::unique_ptr<platform::Presentation> choosePresentation(int &argc, char **arg
     return nullptr;
 }
 
+void cannotStart(const std::string &program, const std::string &why) {
+    std::fprintf(stderr, "%s: cannot start: %s.\n", program.c_str(), why.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     const std::string program = lowercase(moduleName);
-    auto presentation = choosePresentation(argc, argv, program);
-    if (!presentation) return 1;
-
-    platform::WindowSystem system(std::move(presentation));
     const std::span<const std::uint8_t> resources(moduleResourcesBegin,
                                                   static_cast<std::size_t>(moduleResourcesEnd - moduleResourcesBegin));
+    // Damaged resources are told of before any window is shown.
+    if (auto checked = platform::resources::ResourceSet::parse(resources); !checked) {
+        cannotStart(program, "its resources are damaged (" + checked.reason() + ")");
+        return 1;
+    }
+    auto shown = choosePresentation(argc, argv, program);
+    if (!shown) return 1;
+
+    auto watch = std::make_unique<WindowWatch>(std::move(shown));
+    const WindowWatch &windows = *watch;
+    platform::WindowSystem system(std::move(watch));
     auto instance = system.loadInstance(moduleName, resources);
     if (!instance) {
-        std::fprintf(stderr, "%s: cannot start: its resources are damaged (%s).\n", program.c_str(),
-                     instance.reason().c_str());
+        cannotStart(program, "its resources are damaged (" + instance.reason() + ")");
         return 1;
     }
     std::string line = commandLine(argc, argv);
-    return WinMain(*instance, 0, line.data(), SW_SHOWNORMAL);
+    const int result = WinMain(*instance, 0, line.data(), SW_SHOWNORMAL);
+    if (result != 0 && !windows.madeWindow()) cannotStart(program, "its main window could not be made from its resources");
+    return result;
 }

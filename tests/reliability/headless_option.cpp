@@ -1,0 +1,23 @@
+// The presentations of the program's test builds: the headless one alone,
+// on which input has ended from the start, so the program quits at once
+// once its window is up.
+#include "presentation/headless.h"
+#include "startup/presentation_choice.h"
+
+namespace platform {
+
+namespace {
+
+bool always(std::string &) { return true; }
+
+std::unique_ptr<Presentation> makeHeadless(int &, char **, const char *) {
+    return std::make_unique<HeadlessPresentation>();
+}
+
+constexpr PresentationOption options[] = {{"headless", always, makeHeadless}};
+
+}  // namespace
+
+std::span<const PresentationOption> presentationOptions() { return options; }
+
+}  // namespace platform
