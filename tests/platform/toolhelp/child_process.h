@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 extern char **environ;
 
@@ -15,7 +16,12 @@ class ProbeChild {
 public:
     // Starts `program library` and waits until it says whether the library
     // loaded.
-    ProbeChild(const std::string &program, const std::string &library) {
+    ProbeChild(const std::string &program, const std::string &library)
+        : ProbeChild(program, std::vector<std::string>{library}) {}
+
+    // Starts `program library...` and waits until it says whether every
+    // library loaded.
+    ProbeChild(const std::string &program, const std::vector<std::string> &libraries) {
         int toChild[2], fromChild[2];
         // Close-on-exec, so that a later child does not hold this one's stdin open.
         if (pipe2(toChild, O_CLOEXEC) != 0) return;
@@ -28,8 +34,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(library.c_str()), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+        for (const std::string &library : libraries) argv.push_back(const_cast<char *>(library.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(toChild[0]);
         close(fromChild[1]);

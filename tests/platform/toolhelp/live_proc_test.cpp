@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +137,45 @@ TEST_F(ReadersAgree, OnProcessesThatHoldStill) {
     const auto found = library.find(byQuery);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->usage, 2);
+}
+
+// The shape of a busy machine: copies of one library (files of their own,
+// alike in every byte) mapped by every child, by some and by one alone.
+// Both readers must see the same modules with the same counts.
+TEST_F(ReadersAgree, OnCopiesSharedByAllSomeAndOne) {
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    struct Copy {
+        std::string name;
+        std::vector<int> children;  // which of the four map it
+    };
+    const std::vector<Copy> copies = {
+        {"tvall", {0, 1, 2, 3}}, {"tvsome", {1, 2}}, {"tvone0", {0}}, {"tvone3", {3}}};
+    std::vector<std::vector<std::string>> loads(4);
+    for (const Copy &copy : copies) {
+        const auto path = (tree.root() / (copy.name + ".so")).string();
+        std::error_code error;
+        ASSERT_TRUE(std::filesystem::copy_file(TOOLHELP_PROBE_PLUGIN, path, error)) << error.message();
+        for (const int child : copy.children) loads[static_cast<std::size_t>(child)].push_back(path);
+    }
+    std::vector<std::unique_ptr<ProbeChild>> children;
+    std::vector<int> pids;
+    for (const auto &libraries : loads) {
+        children.push_back(std::make_unique<ProbeChild>(TOOLHELP_PROBE_CHILD, libraries));
+        ASSERT_TRUE(children.back()->loaded());
+        pids.push_back(children.back()->pid());
+    }
+
+    ProcScanner text({"/proc", MapsReader::Text, pids}), query({"/proc", MapsReader::Query, pids});
+    const auto byText = scanOrFail(text), byQuery = scanOrFail(query);
+    EXPECT_EQ(byText, byQuery) << listDifference(byText, byQuery);
+    for (const Copy &copy : copies) {
+        SCOPED_TRACE(copy.name);
+        const auto it = std::find_if(byQuery.begin(), byQuery.end(),
+                                     [&](const ModuleRecord &r) { return r.name == copy.name; });
+        ASSERT_NE(it, byQuery.end());
+        EXPECT_EQ(it->usage, copy.children.size());
+    }
 }
 
 // Processes come and go while the tests run, so the readers are compared at
