@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
     program = bench::takeOption(argc, argv, "program").value_or("");
     tmuxSocket = bench::takeOption(argc, argv, "tmux-socket").value_or("tarvelin-bench-" + std::to_string(::getpid()));
     seconds = std::atof(bench::takeOption(argc, argv, "seconds").value_or("10").c_str());
-    bench::initialize(argc, argv);
+    bench::initialize(argc, argv, false);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
     const auto once = [](benchmark::internal::Benchmark *b) {

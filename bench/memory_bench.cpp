@@ -49,7 +49,7 @@ void measure(benchmark::State &state, const std::string &modules, const std::vec
 
 int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
-    bench::initialize(argc, argv);
+    bench::initialize(argc, argv, false);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
     const std::string items = std::to_string(kItems);

@@ -53,7 +53,7 @@ void pass(benchmark::State &state, int size) {
 
 int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
-    bench::initialize(argc, argv);
+    bench::initialize(argc, argv, true);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
     for (const int size : kSizes)

@@ -77,7 +77,7 @@ std::string nameFor(bool qt, int size) { return std::string(qt ? "fill/qt/" : "f
 
 int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
-    bench::initialize(argc, argv);
+    bench::initialize(argc, argv, true);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
     bench::FigureTable table;

@@ -108,10 +108,10 @@ bool FigureTable::finish(const std::string &file) const {
     return allMet;
 }
 
-void initialize(int &argc, char **argv) {
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+void initialize(int &argc, char **argv, bool interleave) {
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char *> args(argv, argv + argc);
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    if (interleave) args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaving);
     args.push_back(nullptr);
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());

@@ -64,10 +64,11 @@ private:
     std::vector<std::pair<std::string, std::string>> missing_;
 };
 
-// Google Benchmark's Initialize, with the repetitions of all benchmarks
-// interleaved at random unless the command line says otherwise: a figure
-// and its baseline then meet the same drift of the machine.
-void initialize(int &argc, char **argv);
+// Google Benchmark's Initialize.  With `interleave`, the repetitions of all
+// benchmarks run in a random order unless the command line says otherwise,
+// so that a figure and a baseline measured apart meet the same drift of the
+// machine; paired measurements (paired.h) need no such help.
+void initialize(int &argc, char **argv, bool interleave);
 
 // Takes --NAME=VALUE out of argv before Google Benchmark reads it.
 std::optional<std::string> takeOption(int &argc, char **argv, const std::string &name);

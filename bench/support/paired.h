@@ -1,0 +1,18 @@
+// A figure and its baseline measured in turns, one of each per iteration,
+// so that both meet the same moment of a busy machine: the ratio of two
+// separate runs drifts by more than the margins the goals leave.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace bench {
+
+// Runs `measured` and `baseline` once per iteration, in alternating order.
+// The iteration's time is that of `measured` (the benchmark must use
+// manual time); counters: baseline_ms, and the user and system CPU time of
+// each (user_ms, sys_ms, baseline_user_ms, baseline_sys_ms), per iteration.
+void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline);
+
+}  // namespace bench
