@@ -35,9 +35,14 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// Lets Qt handle what is pending: the widgets' updates and paints.
+// Lets Qt handle what is pending: the widgets' updates, then the paints
+// that they asked for.
 void settle(bool qt) {
-    if (qt) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!qt) return;
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 void fill(benchmark::State &state, bool qt, int size) {
