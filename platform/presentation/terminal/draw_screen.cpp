@@ -68,9 +68,15 @@ void drawChildren(Painter &painter, const Window &parent, Origin origin, const C
 }
 
 void drawNotice(Canvas &canvas, int neededCols, int neededRows) {
-    const std::string text = "Make the terminal at least " + std::to_string(neededCols) + "x" +
-                             std::to_string(neededRows) + " (it is " + std::to_string(canvas.cols()) + "x" +
-                             std::to_string(canvas.rows()) + ")";
+    const std::string needed = std::to_string(neededCols) + "x" + std::to_string(neededRows);
+    const std::string has = std::to_string(canvas.cols()) + "x" + std::to_string(canvas.rows());
+    // The longest wording that fits.
+    std::string text;
+    for (const std::string &wording : {"Make the terminal at least " + needed + " (it is " + has + ")",
+                                       "Make the terminal at least " + needed, "Needs " + needed}) {
+        text = wording;
+        if (static_cast<int>(wording.size()) <= canvas.cols()) break;
+    }
     const int row = canvas.rows() - 1;
     canvas.setOwner(0, 0);
     canvas.fill(CellRect{0, row, canvas.cols(), 1}, Role::Notice);

@@ -40,6 +40,7 @@ private:
 
     std::unique_ptr<TerminalScreen> screen_;
     ViewState view_;
+    std::optional<RawKey> pending_;  // read with an ESC, but a key of its own
     std::optional<Canvas> shown_;  // what the user sees: where the mouse's clicks go
     bool stale_ = true;
     bool repaintAll_ = false;

@@ -131,7 +131,7 @@ protected:
 };
 
 TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
     const std::string screen = session_->screen();
     for (const char *text : {"Tarvelin", " Info ", "loaded modules", "modules (before starting prg)",
@@ -146,7 +146,7 @@ TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored)
 }
 
 TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOption) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     const std::string path = library("zztvterm.so");
     ProbeChild child(probeChild, path);
@@ -177,7 +177,7 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
 }
 
 TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     session_->keys({"F10"});
     ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
     session_->keys({"Enter"});
@@ -210,7 +210,7 @@ TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
 }
 
 TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const std::string screen = session_->screen();
     const int row = rowWith(screen, "[ ] by count");
     ASSERT_GE(row, 0) << screen;
@@ -227,7 +227,7 @@ TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
 }
 
 TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     ProbeChild child(probeChild, library("zz\x1b[31mred.so"));
     ASSERT_TRUE(child.loaded());
@@ -241,7 +241,7 @@ TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
 }
 
 TEST_F(TerminalProgram, ATerminalTooSmallSaysHowLargeItMustBeAndResizingRedraws) {
-    start(50, 20);
+    ASSERT_NO_FATAL_FAILURE(start(50, 20));
     ASSERT_TRUE(session_->waitForText("Make the terminal at least 65x29")) << session_->screen();
     session_->resize(80, 30);
     ASSERT_TRUE(session_->waitFor([](const std::string &s) {
@@ -254,7 +254,7 @@ TEST_F(TerminalProgram, ATerminalTooSmallSaysHowLargeItMustBeAndResizingRedraws)
 TEST_F(TerminalProgram, EndsCleanlyWhenTheTerminalHangsUpOrItIsAskedToStop) {
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         const pid_t pid = programPid();
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid, signal), 0);

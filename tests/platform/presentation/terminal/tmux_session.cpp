@@ -73,8 +73,8 @@ std::string run(const std::vector<std::string> &arguments) {
 TmuxSession::TmuxSession(int cols, int rows) : socket_(uniqueSocket()) {
     tmux({"-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows),
           "sh"});
-    // The shell's prompt: "$ ", or "# " for root.
-    started_ = waitFor([](const std::string &s) { return s.rfind("$ ", 0) == 0 || s.rfind("# ", 0) == 0; });
+    // The shell's prompt: "$", or "#" for root (capture-pane drops the blank after it).
+    started_ = waitFor([](const std::string &s) { return !s.empty() && (s[0] == '$' || s[0] == '#'); });
 }
 
 TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
