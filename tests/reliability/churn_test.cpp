@@ -19,6 +19,7 @@
 
 #include "compare.h"
 #include "host_window.h"
+#include "scale.h"
 #include "support/text.h"
 
 extern char **environ;
@@ -26,7 +27,6 @@ extern char **environ;
 namespace {
 
 constexpr int beforeId = 103, afterId = 104, diffsId = 105;
-constexpr int snapshots = 100;
 constexpr int churners = 12;
 
 int openDescriptors() {
@@ -98,7 +98,7 @@ std::string textOf(HWND window, int listId, LRESULT index) {
 }
 
 // The walk of TOOLHELP's list, entry by entry, against the field bounds.
-void checkWalk(int snapshot) {
+void checkWalk(long snapshot) {
     MODULEENTRY entry;
     entry.dwSize = sizeof entry;
     std::string previous;
@@ -118,7 +118,7 @@ void checkWalk(int snapshot) {
 
 // A module list as the program keeps it: sorted names of 1 to 9 bytes, each
 // with a usage count of at least 1.
-void checkList(HWND window, int listId, int snapshot) {
+void checkList(HWND window, int listId, long snapshot) {
     const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
     ASSERT_GT(count, 0) << "snapshot " << snapshot;
     std::string previous;
@@ -133,6 +133,7 @@ void checkList(HWND window, int listId, int snapshot) {
 }
 
 TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
+    const long snapshots = reliability::scaled(100);
     const int descriptorsAtStart = openDescriptors();
     std::vector<std::unique_ptr<Churner>> churn;
     for (int i = 0; i < churners; ++i) {
@@ -143,7 +144,7 @@ TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
     testing_support::HostWindow host;
     for (int id : {beforeId, afterId, diffsId}) host.addListBox(id);
     FillModuleList(host.handle(), beforeId);
-    for (int snapshot = 0; snapshot < snapshots; ++snapshot) {
+    for (long snapshot = 0; snapshot < snapshots; ++snapshot) {
         ASSERT_NO_FATAL_FAILURE(checkWalk(snapshot));
         FillModuleList(host.handle(), afterId);
         SendDlgItemMessage(host.handle(), diffsId, LB_RESETCONTENT, 0, 0);
@@ -166,7 +167,7 @@ TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
 
     unsigned long started = 0;
     for (auto &churner : churn) started += churner->finish();
-    std::printf("Churn: %d snapshots and passes while %lu processes started and exited\n", snapshots, started);
+    std::printf("Churn: %ld snapshots and passes while %lu processes started and exited\n", snapshots, started);
     EXPECT_GT(started, 0u);
     EXPECT_EQ(openDescriptors(), descriptorsAtStart);
 }

@@ -16,6 +16,7 @@
 #include "presentation/headless.h"
 #include "program_run.h"
 #include "resource.h"
+#include "scale.h"
 #include "user/input.h"
 #include "user/window_system.h"
 
@@ -98,7 +99,7 @@ TEST(Limits, AFullListRefusesTheRestAndTheProgramGoesOn) {
 // then closes the program.  Each opening runs as one idle step and each OK
 // as the next, chained so the steps take no memory of their own.
 struct AboutRounds {
-    std::size_t windows = 100000;
+    std::size_t windows = static_cast<std::size_t>(reliability::scaled(100000));
     std::size_t createdAtStart = 0;
     std::size_t rounds = 0;
     HWND highestHandle = 0;
@@ -160,9 +161,9 @@ TEST(LongRun, TheAboutBoxOpensAndClosesUntil100000WindowsHaveComeAndGone) {
 // a warm-up and again at the end, at the same point of a round.
 struct CommandRounds {
     static constexpr int newModules = 20;
-    int rounds = 10000;
+    long rounds = reliability::scaled(10000);
     int warmUp = 500;
-    int round = 0;
+    long round = 0;
     std::size_t heapAfterWarmUp = 0;
     std::size_t windows = 0;
     std::vector<ModuleRecord> atStart = modules(120);
@@ -211,7 +212,7 @@ struct CommandRounds {
             << "the heap grew from " << heapAfterWarmUp << " to " << heapAtEnd << " bytes";
         EXPECT_FALSE(reliability::leaksFound());
         EXPECT_EQ(platform::WindowSystem::current().windowCount(), windows);
-        std::printf("Commands: %d rounds; heap %zu bytes after %d rounds, %zu at the end\n", round, heapAfterWarmUp,
+        std::printf("Commands: %ld rounds; heap %zu bytes after %d rounds, %zu at the end\n", round, heapAfterWarmUp,
                     warmUp, heapAtEnd);
         platform::input::postClose(hMainWnd);
     }
