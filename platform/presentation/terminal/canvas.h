@@ -27,7 +27,8 @@ enum class Role : std::uint8_t {
     Button,
     ButtonFocused,
     ButtonPushed,
-    Focused,  // a check box's or a list's focus mark
+    Focused,       // the label of a check box that has the focus
+    FocusedFrame,  // the frame of a list that has the focus
     Selection,
     SelectionFocused,
     ScrollBar,

@@ -149,7 +149,7 @@ void drawListBox(Painter &painter, const Window &list, Origin origin) {
     if (g.border) {
         const CellRect frame{g.cells.col, g.rows.top(), g.cells.cols, g.rows.items + 2};
         canvas.fill(frame, Role::Window);
-        canvas.box(frame, focused ? Role::Focused : Role::Frame);
+        canvas.box(frame, focused ? Role::FocusedFrame : Role::Frame);
     } else {
         canvas.fill(CellRect{g.cells.col, g.rows.firstItem, g.cells.cols, g.rows.items}, Role::Window);
     }

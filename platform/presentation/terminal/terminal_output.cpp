@@ -21,6 +21,7 @@ enum Pair : short {
     MenuSelectedPair,
     PopupPair,
     NoticePair,
+    FocusedFramePair,
     PictureBase = 16,  // then one pair for each top and bottom colour, 0-7 or none
 };
 constexpr int pictureColours = 9;
@@ -40,6 +41,7 @@ Style colourStyle(Role role) {
     case Role::ButtonFocused: return {A_BOLD, ButtonFocusedPair};
     case Role::ButtonPushed: return {A_BOLD, ButtonPushedPair};
     case Role::Focused: return {A_BOLD, FocusedPair};
+    case Role::FocusedFrame: return {A_BOLD, FocusedFramePair};
     case Role::Selection: return {A_NORMAL, SelectionPair};
     case Role::SelectionFocused: return {A_BOLD, SelectionFocusedPair};
     case Role::Disabled: return {A_DIM, 0};
@@ -60,7 +62,8 @@ Style monochromeStyle(Role role) {
     case Role::SelectionFocused:
     case Role::Notice: return {A_REVERSE | A_BOLD, 0};
     case Role::ButtonPushed:
-    case Role::Focused: return {A_BOLD, 0};
+    case Role::Focused:
+    case Role::FocusedFrame: return {A_BOLD, 0};
     case Role::Disabled: return {A_DIM, 0};
     default: return {};
     }
@@ -85,6 +88,7 @@ void TerminalScreen::setUpColours() {
     ::init_pair(MenuSelectedPair, COLOR_WHITE, COLOR_BLUE);
     ::init_pair(PopupPair, COLOR_BLACK, COLOR_WHITE);
     ::init_pair(NoticePair, COLOR_BLACK, COLOR_YELLOW);
+    ::init_pair(FocusedFramePair, COLOR_CYAN, -1);
     colourPictures_ = unicode_ && COLOR_PAIRS > PictureBase + pictureColours * pictureColours;
     if (!colourPictures_) return;
     for (int top = 0; top < pictureColours; ++top)

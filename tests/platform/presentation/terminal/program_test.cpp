@@ -117,8 +117,12 @@ protected:
     // The ends of the program: the shell's line with its exit code, the
     // terminal off the alternate screen with its cursor back.
     void expectEnded(const std::string &exitLine) {
-        ASSERT_TRUE(session_->waitForText("exit=")) << session_->screen();
-        EXPECT_NE(session_->screen().find(exitLine), std::string::npos) << session_->screen();
+        // The shell's own line, not the command typed (which holds "exit=$?").
+        const std::regex ended("(^|\n)exit=[0-9]+");
+        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return std::regex_search(s, ended); }))
+            << session_->screen();
+        EXPECT_TRUE(std::regex_search(session_->screen(), std::regex("(^|\n)" + exitLine + "\n")))
+            << session_->screen();
         EXPECT_EQ(session_->format("#{alternate_on}"), "0");
         EXPECT_EQ(session_->format("#{cursor_flag}"), "1");
     }
