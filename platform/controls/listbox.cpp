@@ -194,7 +194,8 @@ int visibleRows(HWND hwnd) {
     const Window *w = windowOf(hwnd);
     const ListBoxState *state = stateOf(hwnd);
     if (w == nullptr || state == nullptr) return 1;
-    return std::max(1, w->rect.height / state->itemHeight);
+    const int height = state->viewHeight >= 0 ? state->viewHeight : w->rect.height;
+    return std::max(1, height / state->itemHeight);
 }
 
 int nextTabPosition(const ListBoxState &state, int x, int baseUnitX) {
@@ -269,6 +270,9 @@ LRESULT CALLBACK ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         DefWindowProc(hwnd, message, wParam, lParam);
         state->itemHeight = std::max(1, WindowSystem::current().presentation().metrics(windowOf(hwnd)->font).height);
         changed(hwnd);
+        return 0;
+    case WM_SIZE:
+        state->viewHeight = static_cast<std::int16_t>(HIWORD(lParam));
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: listBoxClick(hwnd, lParam, false); return 0;

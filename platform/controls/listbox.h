@@ -20,6 +20,7 @@ struct ListBoxState : ControlState {
     std::vector<int> tabStops;    // in dialog units; empty: a stop every 32 units
     int horizontalExtent = 0;     // pixels the user can scroll across
     int itemHeight = 16;          // pixels, from the font
+    int viewHeight = -1;          // pixels that show rows, as WM_SIZE last said; -1: the window's height
     bool sorted = false;          // LBS_SORT
     bool notify = false;          // LBS_NOTIFY
     bool useTabStops = false;     // LBS_USETABSTOPS
@@ -35,7 +36,9 @@ const ListBoxState *listBoxState(HWND hwnd);
 // go on at the spacing of the last two.
 int nextTabPosition(const ListBoxState &state, int x, int baseUnitX);
 
-// Rows that fit in the list box's height.
+// Rows that fit in the part of the list box that shows them.  The
+// presentation tells the list that height with WM_SIZE (its client area
+// within the border and scroll bars); until then it is the window's height.
 int visibleRows(HWND hwnd);
 
 }  // namespace platform

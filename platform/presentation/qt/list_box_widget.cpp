@@ -82,6 +82,11 @@ void ListBoxWidget::syncScrollBars() {
     horizontalScrollBar()->setPageStep(std::max(1, width));
     horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
     syncing_ = false;
+
+    // The list pages and scrolls its selection into view by the rows that
+    // show, inside the frame and the scroll bars.
+    if (state->viewHeight != viewport()->height())
+        PostMessage(hwnd(), WM_SIZE, 0, MAKELPARAM(viewport()->width(), viewport()->height()));
 }
 
 void ListBoxWidget::userScrolled(int topIndex) {

@@ -194,6 +194,22 @@ TEST(ListBox, UserClicksAndKeysMoveTheSelectionAndNotify) {
     EXPECT_EQ(selectionChanges, 3);
 }
 
+TEST(ListBox, PagesByTheRowsThePresentationShows) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId, LBS_NOTIFY | LBS_SORT, 160);  // ten rows of 16 by its height
+    for (char c = 'a'; c <= 't'; ++c) {
+        const char text[2] = {c, '\0'};
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    EXPECT_EQ(platform::visibleRows(list), 10);
+    SendMessage(list, WM_SIZE, 0, MAKELPARAM(200, 130));  // border and scroll bar take the rest
+    EXPECT_EQ(platform::visibleRows(list), 8);
+    SendMessage(list, LB_SETCURSEL, 12, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 5);  // the selection's row shows whole
+    SendMessage(list, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 19);
+}
+
 // The searches use the sorted order; they must answer as a walk would:
 // from the item after the start to the end, then from the top.
 TEST(ListBox, SortedSearchesAnswerAsAWalkThroughEveryItem) {
