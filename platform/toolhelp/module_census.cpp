@@ -7,6 +7,22 @@
 
 namespace platform::toolhelp {
 
+namespace {
+
+// The first eight folded bytes of `name`, the first in the highest byte and
+// zeros past its end: when two of these differ, they order as
+// compareNoCase() orders the whole names.
+std::uint64_t foldedPrefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix <<= 8;
+        if (i < name.size()) prefix |= foldCase(static_cast<unsigned char>(name[i]));
+    }
+    return prefix;
+}
+
+}  // namespace
+
 std::size_t ModuleCensus::FileKeyHash::operator()(const FileKey &key) const {
     std::uint64_t x = key.inode ^ (key.device * 0x9E3779B97F4A7C15ull);
     x ^= x >> 29;
@@ -72,11 +88,18 @@ std::vector<ModuleRecord> ModuleCensus::takeRecords() {
     process_ = 0;
 
     // Positions are sorted, not the entries: moving three strings for each
-    // swap cost more than the comparisons.
-    std::vector<std::uint32_t> order(found.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&found](std::uint32_t i, std::uint32_t j) {
-        const Found &a = found[i], &b = found[j];
+    // swap cost more than the comparisons.  Each carries the first bytes of
+    // its folded name, which settle most comparisons without the strings.
+    struct Position {
+        std::uint64_t namePrefix;
+        std::uint32_t index;
+    };
+    std::vector<Position> order;
+    order.reserve(found.size());
+    for (std::uint32_t i = 0; i < found.size(); ++i) order.push_back({foldedPrefix(found[i].record.name), i});
+    std::sort(order.begin(), order.end(), [&found](const Position &p, const Position &q) {
+        if (p.namePrefix != q.namePrefix) return p.namePrefix < q.namePrefix;
+        const Found &a = found[p.index], &b = found[q.index];
         if (const int byName = compareNoCase(a.record.name, b.record.name)) return byName < 0;
         if (const int byPath = compareNoCase(a.path, b.path)) return byPath < 0;
         if (a.path != b.path) return a.path < b.path;
@@ -87,8 +110,8 @@ std::vector<ModuleRecord> ModuleCensus::takeRecords() {
 
     std::vector<ModuleRecord> records;
     records.reserve(order.size());
-    for (const std::uint32_t i : order) {
-        Found &f = found[i];
+    for (const Position &position : order) {
+        Found &f = found[position.index];
         if (f.path.size() <= kModulePathBytes)
             f.record.path = std::move(f.path);
         else

@@ -96,6 +96,21 @@ TEST(ModuleCensus, SortedByFoldedNameThenPath) {
                                                "/z/libz.so", "/q/Zed", "/usr/\xC3\xA9t\xC3\xA9.so"}));
 }
 
+// Names alike in their first eight bytes but for case are told apart by
+// what follows, a name that begins another comes first, case in the ninth
+// byte does not count, and the first byte outranks the eighth.
+TEST(ModuleCensus, SortedByTheWholeNameBeyondItsFirstEightBytes) {
+    ModuleCensus census;
+    census.beginProcess();
+    census.addMapsText(mapsLine(1, "/x/abcdefghZ.so") + mapsLine(2, "/x/ABCDEFGHa.so") + mapsLine(3, "/x/abcdefgh_") +
+                       mapsLine(4, "/x/abcdefgh.so") + mapsLine(5, "/x/Abcdefg.so") + mapsLine(6, "/x/abcdefgi") +
+                       mapsLine(7, "/x/bcdefgha") + mapsLine(8, "/x/acdefghz"));
+    std::vector<std::string> names;
+    for (const auto &r : census.takeRecords()) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Abcdefg", "abcdefgh", "abcdefgh_", "ABCDEFGHa", "abcdefghZ",
+                                               "abcdefgi", "acdefghz", "bcdefgha"}));
+}
+
 TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
     ModuleCensus census;
     census.beginProcess();
