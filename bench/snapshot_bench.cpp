@@ -74,7 +74,7 @@ void againstPeer(benchmark::State &state, platform::Result<std::size_t> (*listin
             else
                 failure = listed.reason();
         },
-        snapshot);
+        snapshot, true);
     if (!failure.empty()) state.SkipWithError(failure.c_str());
     state.counters["files"] = static_cast<double>(files);
     state.counters["modules"] = listCount(IDC_AFTER);

@@ -30,17 +30,26 @@ Cost costOf(const std::function<void()> &work) {
 
 }  // namespace
 
-void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline) {
+void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline,
+            bool settle) {
     Cost mine, theirs;
     bool baselineFirst = false;
     for (auto _ : state) {
         Cost a, b;
+        const auto timeMeasured = [&] {
+            if (settle) measured();
+            a = costOf(measured);
+        };
+        const auto timeBaseline = [&] {
+            if (settle) baseline();
+            b = costOf(baseline);
+        };
         if (baselineFirst) {
-            b = costOf(baseline);
-            a = costOf(measured);
+            timeBaseline();
+            timeMeasured();
         } else {
-            a = costOf(measured);
-            b = costOf(baseline);
+            timeMeasured();
+            timeBaseline();
         }
         baselineFirst = !baselineFirst;
         state.SetIterationTime(a.wall / 1e3);

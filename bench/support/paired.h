@@ -13,6 +13,11 @@ namespace bench {
 // The iteration's time is that of `measured` (the benchmark must use
 // manual time); counters: baseline_ms, and the user and system CPU time of
 // each (user_ms, sys_ms, baseline_user_ms, baseline_sys_ms), per iteration.
-void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline);
+//
+// With `settle`, an untimed run of each comes before its timed one, so that
+// neither pays for what the other left behind (lsof leaves the kernel's
+// caches stirred for the next reader of /proc).
+void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline,
+            bool settle = false);
 
 }  // namespace bench
