@@ -151,16 +151,16 @@ TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
         ListDifferences(host.handle(), diffsId, beforeId, afterId);
         ASSERT_NO_FATAL_FAILURE(checkList(host.handle(), beforeId, snapshot));
         ASSERT_NO_FATAL_FAILURE(checkList(host.handle(), afterId, snapshot));
-        // Each line starts with a name of the after list, then a tab.
+        // Each line starts with a name of the after list, then a tab (a
+        // name may hold a tab of its own).
         const LRESULT lines = SendDlgItemMessage(host.handle(), diffsId, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < lines; ++i) {
             const std::string line = textOf(host.handle(), diffsId, i);
-            const std::size_t tab = line.find('\t');
-            ASSERT_NE(tab, std::string::npos) << line;
-            ASSERT_GE(SendDlgItemMessage(host.handle(), afterId, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(line.substr(0, tab).c_str())),
-                      0)
-                << line;
+            bool named = false;
+            for (std::size_t tab = line.find('\t'); !named && tab != std::string::npos; tab = line.find('\t', tab + 1))
+                named = SendDlgItemMessage(host.handle(), afterId, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(line.substr(0, tab).c_str())) >= 0;
+            ASSERT_TRUE(named) << line;
         }
         if (snapshot % 10 == 9) FillModuleList(host.handle(), beforeId);
     }
