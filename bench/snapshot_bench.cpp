@@ -62,7 +62,10 @@ void againstFloor(benchmark::State &state, MapsReader reader, bool queryFloor) {
     state.counters["processes"] = static_cast<double>(count.processes);
 }
 
-void againstPeer(benchmark::State &state, platform::Result<std::size_t> (*listing)()) {
+// The query floor (or the text floor without the ioctl) is timed in the same
+// turns: lsof over the floor is the most a snapshot's ratio could reach.
+void againstPeer(benchmark::State &state, platform::Result<std::size_t> (*listing)(), bool queryAvailable) {
+    bench::Floors floors;
     std::size_t files = 0;
     std::string failure;
     bench::paired(
@@ -74,7 +77,7 @@ void againstPeer(benchmark::State &state, platform::Result<std::size_t> (*listin
             else
                 failure = listed.reason();
         },
-        snapshot, true);
+        snapshot, true, [&] { queryAvailable ? floors.query() : floors.text(); });
     if (!failure.empty()) state.SkipWithError(failure.c_str());
     state.counters["files"] = static_cast<double>(files);
     state.counters["modules"] = listCount(IDC_AFTER);
@@ -105,10 +108,10 @@ void registerAll(bool queryAvailable) {
         platform::Result<std::size_t> (*listing)();
     };
     for (const Peer &peer : {Peer{"peer/lsof", bench::lsofListing}, Peer{"peer/shell", bench::shellListing}})
-        benchmark::RegisterBenchmark(peer.name, againstPeer, peer.listing)
+        benchmark::RegisterBenchmark(peer.name, againstPeer, peer.listing, queryAvailable)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(2)
+            ->Iterations(3)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
     // Last: the newcomers it starts would change the others' system.
@@ -161,6 +164,10 @@ int main(int argc, char **argv) {
     addRatio(table, reporter, "snapshot, " + n + ", text reader", "snapshot/text", "text floor", Goal::AtMost, 1.3);
     // The peers are the figures, the snapshot their baseline: lsof's ratio must reach 10.
     addRatio(table, reporter, "lsof -n against a snapshot, " + n, "peer/lsof", "snapshot", Goal::AtLeast, 10);
+    if (const auto lsof = reporter.milliseconds("peer/lsof"), floor = reporter.counter("peer/lsof", "reference_ms");
+        lsof && floor && *floor > 0)
+        table.add({"lsof -n against the floor, " + n + " (the best a snapshot could do)", *lsof, "ms",
+                   queryAvailable ? "query floor" : "text floor", *floor, *lsof / *floor, Goal::None, 0});
     addRatio(table, reporter, "shell pipeline against a snapshot, " + n, "peer/shell", "snapshot", Goal::None, 0);
     addRatio(table, reporter, "click on List differences, " + n, "click/list differences", "one snapshot",
              Goal::AtMost, 2.5);

@@ -31,8 +31,9 @@ Cost costOf(const std::function<void()> &work) {
 }  // namespace
 
 void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline,
-            bool settle) {
+            bool settle, const std::function<void()> &reference) {
     Cost mine, theirs;
+    double referenceWall = 0;
     bool baselineFirst = false;
     for (auto _ : state) {
         Cost a, b;
@@ -43,6 +44,10 @@ void paired(benchmark::State &state, const std::function<void()> &measured, cons
         const auto timeBaseline = [&] {
             if (settle) baseline();
             b = costOf(baseline);
+            if (reference) {
+                if (settle) reference();
+                referenceWall += costOf(reference).wall;
+            }
         };
         if (baselineFirst) {
             timeBaseline();
@@ -58,6 +63,7 @@ void paired(benchmark::State &state, const std::function<void()> &measured, cons
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["baseline_ms"] = theirs.wall / n;
+    if (reference) state.counters["reference_ms"] = referenceWall / n;
     state.counters["user_ms"] = mine.user / n;
     state.counters["sys_ms"] = mine.system / n;
     state.counters["baseline_user_ms"] = theirs.user / n;

@@ -17,7 +17,11 @@ namespace bench {
 // With `settle`, an untimed run of each comes before its timed one, so that
 // neither pays for what the other left behind (lsof leaves the kernel's
 // caches stirred for the next reader of /proc).
+//
+// `reference`, when given, is timed in the same turns after the baseline
+// (counter reference_ms): a third party, such as a floor, to tell what
+// the ratio could be at best at that moment.
 void paired(benchmark::State &state, const std::function<void()> &measured, const std::function<void()> &baseline,
-            bool settle = false);
+            bool settle = false, const std::function<void()> &reference = {});
 
 }  // namespace bench
