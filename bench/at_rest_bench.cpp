@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -23,15 +24,17 @@
 
 namespace {
 
-double seconds = 10;
-std::string program;
-std::string tmuxSocket;
+struct Settings {
+    double seconds = 10;
+    std::string program;
+    std::string tmuxSocket;
+};
 
 // CPU seconds that `pid` uses over the measuring time, or a reason.
-void measurePid(benchmark::State &state, pid_t pid) {
+void measurePid(benchmark::State &state, const Settings &settings, pid_t pid) {
     const auto begin = bench::cpuSeconds(pid);
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(settings.seconds));
     const auto end = bench::cpuSeconds(pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!begin || !end) {
@@ -43,22 +46,22 @@ void measurePid(benchmark::State &state, pid_t pid) {
     state.counters["wall_ms"] = wall * 1000;
 }
 
-void blockingPresentation(benchmark::State &state) {
+void blockingPresentation(benchmark::State &state, const Settings &settings) {
     for (auto _ : state) {
         auto child = bench::ChildProcess::start({BENCH_PROGRAM});
         if (!child || !(*child)->settled()) {
             state.SkipWithError("bench_program did not start");
             return;
         }
-        measurePid(state, (*child)->pid());
+        measurePid(state, settings, (*child)->pid());
     }
 }
 
 // The real program as it starts on its own; it must still run after a
 // moment to be measured (it ends at once where it has nowhere to show).
-void onDisplay(benchmark::State &state) {
+void onDisplay(benchmark::State &state, const Settings &settings) {
     for (auto _ : state) {
-        auto child = bench::ChildProcess::start({program});
+        auto child = bench::ChildProcess::start({settings.program});
         if (!child) {
             state.SkipWithError(child.reason().c_str());
             return;
@@ -68,22 +71,22 @@ void onDisplay(benchmark::State &state) {
             state.SkipWithError("the program ended at once: no display to show it on");
             return;
         }
-        measurePid(state, (*child)->pid());
+        measurePid(state, settings, (*child)->pid());
     }
 }
 
-void inTerminal(benchmark::State &state) {
-    const std::string socket = tmuxSocket;
+void inTerminal(benchmark::State &state, const Settings &settings) {
+    const std::string &socket = settings.tmuxSocket;
     const std::string tmux = "tmux -L " + socket + " ";
     for (auto _ : state) {
         const std::string start = tmux + "new-session -d -x 132 -y 50 'env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                  program + "' && sleep 3 && " + tmux + "list-panes -F '#{pane_pid} #{pane_dead}'";
+                                  settings.program + "' && sleep 3 && " + tmux + "list-panes -F '#{pane_pid} #{pane_dead}'";
         const auto panes = bench::commandOutput(start + " 2>/dev/null");
         const long pid = panes ? std::atol(panes->c_str()) : 0;
         if (pid <= 0 || !bench::cpuSeconds(static_cast<pid_t>(pid))) {
             state.SkipWithError("the program did not start in tmux");
         } else {
-            measurePid(state, static_cast<pid_t>(pid));
+            measurePid(state, settings, static_cast<pid_t>(pid));
         }
         (void)bench::commandOutput(tmux + "kill-server 2>/dev/null");
     }
@@ -93,9 +96,12 @@ void inTerminal(benchmark::State &state) {
 
 int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
-    program = bench::takeOption(argc, argv, "program").value_or("");
-    tmuxSocket = bench::takeOption(argc, argv, "tmux-socket").value_or("tarvelin-bench-" + std::to_string(::getpid()));
-    seconds = std::atof(bench::takeOption(argc, argv, "seconds").value_or("10").c_str());
+    Settings settings;
+    settings.program = bench::takeOption(argc, argv, "program").value_or("");
+    settings.tmuxSocket =
+        bench::takeOption(argc, argv, "tmux-socket").value_or("tarvelin-bench-" + std::to_string(::getpid()));
+    settings.seconds = std::atof(bench::takeOption(argc, argv, "seconds").value_or("10").c_str());
+    const std::string &program = settings.program;
     bench::initialize(argc, argv, false);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
@@ -106,13 +112,13 @@ int main(int argc, char **argv) {
         const char *name, *what;
     };
     std::vector<Subject> subjects = {{"rest/blocking", "the window system waiting in read()"}};
-    once(benchmark::RegisterBenchmark("rest/blocking", blockingPresentation));
+    once(benchmark::RegisterBenchmark("rest/blocking", blockingPresentation, std::cref(settings)));
     if (!program.empty() && std::getenv("DISPLAY") != nullptr) {
-        once(benchmark::RegisterBenchmark("rest/display", onDisplay));
+        once(benchmark::RegisterBenchmark("rest/display", onDisplay, std::cref(settings)));
         subjects.push_back({"rest/display", "the program on the display"});
     }
     if (!program.empty()) {
-        once(benchmark::RegisterBenchmark("rest/terminal", inTerminal));
+        once(benchmark::RegisterBenchmark("rest/terminal", inTerminal, std::cref(settings)));
         subjects.push_back({"rest/terminal", "the program in a terminal"});
     }
     bench::RecordingReporter reporter;

@@ -33,8 +33,6 @@ using platform::toolhelp::MapsReader;
 constexpr int kNewcomers = 50;
 constexpr int kNewcomerLibraries = 10;
 
-bench::BusyMachine *load = nullptr;
-
 double listCount(int listId) {
     return static_cast<double>(SendDlgItemMessage(hMainWnd, listId, LB_GETCOUNT, 0, 0));
 }
@@ -84,11 +82,15 @@ void againstPeer(benchmark::State &state, platform::Result<std::size_t> (*listin
 }
 
 // The newcomers start once, after the before snapshot, before the click.
-void click(benchmark::State &state) {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        if (auto brought = load->addNewcomers(kNewcomers, kNewcomerLibraries); !brought) {
+struct Newcomers {
+    bench::BusyMachine &load;
+    bool started = false;
+};
+
+void click(benchmark::State &state, Newcomers &newcomers) {
+    if (!newcomers.started) {
+        newcomers.started = true;
+        if (auto brought = newcomers.load.addNewcomers(kNewcomers, kNewcomerLibraries); !brought) {
             state.SkipWithError(brought.reason().c_str());
             return;
         }
@@ -97,7 +99,7 @@ void click(benchmark::State &state) {
     state.counters["lines"] = listCount(IDC_DIFFS);
 }
 
-void registerAll(bool queryAvailable) {
+void registerAll(bool queryAvailable, Newcomers &newcomers) {
     const auto timed = [](benchmark::internal::Benchmark *b) {
         b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
     };
@@ -115,7 +117,8 @@ void registerAll(bool queryAvailable) {
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
     // Last: the newcomers it starts would change the others' system.
-    timed(benchmark::RegisterBenchmark("click/list differences", click));
+    timed(benchmark::RegisterBenchmark("click/list differences",
+                                       [&newcomers](benchmark::State &state) { click(state, newcomers); }));
 }
 
 void addRatio(bench::FigureTable &table, const bench::RecordingReporter &r, const std::string &what,
@@ -141,11 +144,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bench_snapshot: %s\n", started.reason().c_str());
         return 1;
     }
-    load = started->get();
-    std::printf("load: %zu helper processes, %zu libraries\n", load->helpers(), load->libraries());
+    bench::BusyMachine &load = **started;
+    std::printf("load: %zu helper processes, %zu libraries\n", load.helpers(), load.libraries());
 
     const bool queryAvailable = bench::Floors::queryAvailable();
-    registerAll(queryAvailable);
+    Newcomers newcomers{load};
+    registerAll(queryAvailable, newcomers);
     bench::RecordingReporter reporter;
     // The program's window holds the lists; its first paint took the before
     // snapshot, with the load in place and without the newcomers.
@@ -173,8 +177,5 @@ int main(int argc, char **argv) {
              Goal::AtMost, 2.5);
     if (const auto lines = reporter.counter("click/list differences", "lines"))
         std::printf("the click listed %.0f differences\n", *lines);
-    const bool met = table.finish(tableFile);
-    load = nullptr;
-    started->reset();
-    return met ? 0 : 3;
+    return table.finish(tableFile) ? 0 : 3;
 }
