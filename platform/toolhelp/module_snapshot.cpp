@@ -18,9 +18,12 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
     };
     if (!std::is_sorted(byName_.begin(), byName_.end(), byName))
         std::stable_sort(byName_.begin(), byName_.end(), byName);
-    std::stable_sort(byHandle_.begin(), byHandle_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return rows_[a].handle < rows_[b].handle;
-    });
+    // Handle and position fit one 32-bit key (positions stay below 65,536):
+    // a plain sort of the keys orders by handle, then position.
+    static_assert(kMaxModules <= 0x10000);
+    for (std::uint32_t &position : byHandle_) position |= std::uint32_t{rows_[position].handle} << 16;
+    std::sort(byHandle_.begin(), byHandle_.end());
+    for (std::uint32_t &key : byHandle_) key &= 0xFFFFu;
 }
 
 std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const {
