@@ -3,6 +3,7 @@
 // selection and what the parent hears must agree.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,7 +235,7 @@ void Session::compareState() {
     const int n = model_.count();
     auto same = [&](int i) {
         const auto &mine = model_.items()[static_cast<std::size_t>(i)];
-        if (state->items[i].text != mine.text) disagree("an item's text", i, i);
+        if (state->items[i].text != mine.text) disagree("the text of the item at", i, i);
         expectEqual("an item's data", state->items[i].data, mine.data);
     };
     if (n <= 256) {
@@ -244,7 +245,7 @@ void Session::compareState() {
         same(n / 2);
         same(n - 1);
     }
-    // The first row shown is an item (or 0), and a selection is in view.
+    // The first row shown is an item (or 0).
     const int top = static_cast<int>(send(LB_GETTOPINDEX, 0, 0));
     if (top < 0 || top > std::max(0, n - 1)) disagree("the top index lies in the list", top, n);
 }
