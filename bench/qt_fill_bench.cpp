@@ -17,6 +17,7 @@
 #include "compare.h"
 #include "presentation/headless.h"
 #include "presentation/qt/qt_option.h"
+#include "presentation/qt/qt_presentation.h"
 #include "support/figures.h"
 #include "support/module_tables.h"
 #include "toolhelp/module_source.h"
@@ -35,10 +36,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// Lets Qt handle what is pending: the widgets' updates, then the paints
-// that they asked for.
+// Lets Qt handle what is pending: the widgets' updates (which the loop
+// brings about before it waits), then the paints that they asked for.
 void settle(bool qt) {
     if (!qt) return;
+    if (auto *shown = dynamic_cast<platform::qt::QtPresentation *>(&platform::WindowSystem::current().presentation()))
+        shown->refreshChanged();
     for (int round = 0; round < 2; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -118,6 +118,7 @@ void QtPresentation::destroy(HWND window) {
     if (found == views_.end()) return;
     QPointer<QWidget> widget = found->second.widget;
     views_.erase(found);
+    changed_.erase(window);
     delete widget.data();
 }
 
@@ -154,7 +155,8 @@ void QtPresentation::windowChanged(HWND window, WindowChange change) {
     case WindowChange::Text:
     case WindowChange::Enabled:
     case WindowChange::Content:
-        if (WindowView *view = viewOf(window)) view->refresh();
+        // A fill of thousands of items is one refresh, not thousands.
+        if (viewOf(window) != nullptr) changed_.insert(window);
         return;
     case WindowChange::Moved:
         if (WindowView *view = viewOf(window)) view->place();
@@ -172,8 +174,15 @@ void QtPresentation::windowChanged(HWND window, WindowChange change) {
     }
 }
 
+void QtPresentation::refreshChanged() {
+    for (HWND window : changed_)
+        if (WindowView *view = viewOf(window)) view->refresh();
+    changed_.clear();
+}
+
 bool QtPresentation::waitForInput() {
     if (quitting_) return false;
+    refreshChanged();
     // Blocks until Qt has something: the widgets post what the user did.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return !quitting_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "presentation/presentation.h"
 #include "presentation/qt/fonts.h"
@@ -43,6 +44,10 @@ public:
     // The widget that shows a window, or null.
     QWidget *widgetOf(HWND window) const;
 
+    // Brings every widget whose window changed up to date.  Changes are
+    // gathered while the program works and shown once, before it waits.
+    void refreshChanged();
+
 private:
     void create(HWND window);
     void destroy(HWND window);
@@ -60,6 +65,7 @@ private:
     std::unique_ptr<QObject> quitWatcher_;
     Fonts fonts_;
     std::unordered_map<HWND, Entry> views_;
+    std::unordered_set<HWND> changed_;  // windows to refresh before the next wait
     bool quitting_ = false;
 };
 

@@ -51,6 +51,7 @@ void QtWindows::pump() {
             TranslateMessage(&message);
             DispatchMessage(&message);
         }
+        presentation_->refreshChanged();  // as the loop does before it waits
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
