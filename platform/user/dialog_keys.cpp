@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/mnemonic.h"
 #include "support/text.h"
 #include "user/input.h"
 #include "user/window_system.h"
@@ -16,19 +17,6 @@ bool canTakeFocus(const Window &w) { return w.isVisible() && w.isEnabled(); }
 std::vector<HWND> childrenOf(HWND dialog) {
     const Window *d = windowOf(dialog);
     return d != nullptr ? d->children : std::vector<HWND>{};
-}
-
-// The letter after the first single '&' of a control's text, folded; 0 if none.
-char16_t mnemonicOf(const std::string &text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return foldCase(static_cast<unsigned char>(text[i + 1]));
-    }
-    return 0;
 }
 
 LRESULT dialogCode(HWND control) { return control != 0 ? SendMessage(control, WM_GETDLGCODE, 0, 0) : 0; }

@@ -1,5 +1,6 @@
 #include "presentation/terminal/menu_model.h"
 
+#include "support/mnemonic.h"
 #include "support/text.h"
 #include "user/window_system.h"
 
@@ -16,18 +17,6 @@ const resources::MenuTemplate *menuOf(HWND window) {
     if (w == nullptr || w->menu == 0) return nullptr;
     const Menu *menu = WindowSystem::current().menus().get(w->menu);
     return menu != nullptr ? &menu->menu : nullptr;
-}
-
-char16_t mnemonicOf(const std::string &text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return foldCase(static_cast<unsigned char>(text[i + 1]));
-    }
-    return 0;
 }
 
 bool selectable(const MenuEntry &entry) { return !entry.separator && entry.enabled; }
