@@ -8,36 +8,17 @@
 #include <cstdio>
 
 #include "support/floors.h"
+#include "toolhelp/procmap_query_linux.h"
 
 namespace bench {
 
 namespace {
 
-// The kernel's PROCMAP_QUERY ABI (Linux 6.11), declared here because
-// Debian 12's headers predate it.
-struct procmap_query {
-    std::uint64_t size;
-    std::uint64_t query_flags;
-    std::uint64_t query_addr;
-    std::uint64_t vma_start;
-    std::uint64_t vma_end;
-    std::uint64_t vma_flags;
-    std::uint64_t vma_page_size;
-    std::uint64_t vma_offset;
-    std::uint64_t inode;
-    std::uint32_t dev_major;
-    std::uint32_t dev_minor;
-    std::uint32_t vma_name_size;
-    std::uint32_t build_id_size;
-    std::uint64_t vma_name_addr;
-    std::uint64_t build_id_addr;
-};
-static_assert(sizeof(procmap_query) == 104);
-
-constexpr std::uint64_t kExecutable = 0x04;
-constexpr std::uint64_t kCoveringOrNext = 0x10;
-constexpr std::uint64_t kFileBacked = 0x20;
-constexpr unsigned long kProcmapQuery = _IOWR('f', 17, struct procmap_query);
+using platform::toolhelp::procmap_query;
+using platform::toolhelp::PROCMAP_QUERY;
+using platform::toolhelp::PROCMAP_QUERY_COVERING_OR_NEXT_VMA;
+using platform::toolhelp::PROCMAP_QUERY_FILE_BACKED_VMA;
+using platform::toolhelp::PROCMAP_QUERY_VMA_EXECUTABLE;
 
 bool isPid(const char *name) {
     if (*name == '\0') return false;
@@ -74,11 +55,11 @@ long queryAll(int fd, std::vector<char> &name) {
     for (;;) {
         procmap_query q{};
         q.size = sizeof q;
-        q.query_flags = kCoveringOrNext | kFileBacked | kExecutable;
+        q.query_flags = PROCMAP_QUERY_COVERING_OR_NEXT_VMA | PROCMAP_QUERY_FILE_BACKED_VMA | PROCMAP_QUERY_VMA_EXECUTABLE;
         q.query_addr = address;
         q.vma_name_addr = reinterpret_cast<std::uintptr_t>(name.data());
         q.vma_name_size = static_cast<std::uint32_t>(name.size());
-        if (::ioctl(fd, kProcmapQuery, &q) != 0) {
+        if (::ioctl(fd, PROCMAP_QUERY, &q) != 0) {
             if (errno == ENOENT) return found;
             return found == 0 && (errno == ENOTTY || errno == EINVAL) ? -1 : found;
         }

@@ -15,37 +15,11 @@
 #include <string_view>
 
 #include "toolhelp/proc_scanner.h"
+#include "toolhelp/procmap_query_linux.h"
 
 namespace platform::toolhelp {
 
 namespace {
-
-// The kernel's UAPI for PROCMAP_QUERY (Linux 6.11), declared here because
-// the installed headers predate it.  Whether the running kernel has it is
-// found out by asking, never assumed from the headers.
-struct procmap_query {
-    std::uint64_t size;
-    std::uint64_t query_flags;
-    std::uint64_t query_addr;
-    std::uint64_t vma_start;
-    std::uint64_t vma_end;
-    std::uint64_t vma_flags;
-    std::uint64_t vma_page_size;
-    std::uint64_t vma_offset;
-    std::uint64_t inode;
-    std::uint32_t dev_major;
-    std::uint32_t dev_minor;
-    std::uint32_t vma_name_size;
-    std::uint32_t build_id_size;
-    std::uint64_t vma_name_addr;
-    std::uint64_t build_id_addr;
-};
-static_assert(sizeof(procmap_query) == 104, "procmap_query keeps the kernel's layout");
-
-constexpr std::uint64_t PROCMAP_QUERY_VMA_EXECUTABLE = 0x04;
-constexpr std::uint64_t PROCMAP_QUERY_COVERING_OR_NEXT_VMA = 0x10;
-constexpr std::uint64_t PROCMAP_QUERY_FILE_BACKED_VMA = 0x20;
-constexpr unsigned long PROCMAP_QUERY = _IOWR('f', 17, struct procmap_query);
 
 // d_path() fails beyond PATH_MAX, so this holds every name the ioctl gives.
 constexpr std::size_t kQueryNameBytes = 4096;
