@@ -13,7 +13,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "resources/resource_set.h"
 #include "startup/module_image.h"
@@ -35,32 +34,6 @@ std::string lowercase(std::string text) {
     for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
-
-// Shows through another presentation, and notes whether a top-level window
-// was ever made: a program whose WinMain ends without one could not start.
-class WindowWatch : public platform::Presentation {
-public:
-    explicit WindowWatch(std::unique_ptr<platform::Presentation> shown) : shown_(std::move(shown)) {}
-
-    platform::FontMetrics metrics(const platform::FontSpec &font) override { return shown_->metrics(font); }
-    int textWidth(const platform::FontSpec &font, std::string_view text) override {
-        return shown_->textWidth(font, text);
-    }
-    void windowChanged(HWND window, platform::WindowChange change) override {
-        if (change == platform::WindowChange::Created) {
-            const platform::Window *w = platform::windowOf(window);
-            madeWindow_ = madeWindow_ || (w != nullptr && !w->isChild());
-        }
-        shown_->windowChanged(window, change);
-    }
-    bool waitForInput() override { return shown_->waitForInput(); }
-
-    bool madeWindow() const { return madeWindow_; }
-
-private:
-    std::unique_ptr<platform::Presentation> shown_;
-    bool madeWindow_ = false;
-};
 
 std::unique_ptr<platform::Presentation> choosePresentation(int &argc, char **argv, const std::string &program) {
     std::string reasons;
@@ -92,9 +65,7 @@ int main(int argc, char **argv) {
     auto shown = choosePresentation(argc, argv, program);
     if (!shown) return 1;
 
-    auto watch = std::make_unique<WindowWatch>(std::move(shown));
-    const WindowWatch &windows = *watch;
-    platform::WindowSystem system(std::move(watch));
+    platform::WindowSystem system(std::move(shown));
     auto instance = system.loadInstance(moduleName, resources);
     if (!instance) {
         cannotStart(program, "its resources are damaged (" + instance.reason() + ")");
@@ -102,6 +73,8 @@ int main(int argc, char **argv) {
     }
     std::string line = commandLine(argc, argv);
     const int result = WinMain(*instance, 0, line.data(), SW_SHOWNORMAL);
-    if (result != 0 && !windows.madeWindow()) cannotStart(program, "its main window could not be made from its resources");
+    // A program whose WinMain ends without ever making a window could not start.
+    if (result != 0 && system.topLevelWindowsMade() == 0)
+        cannotStart(program, "its main window could not be made from its resources");
     return result;
 }

@@ -136,6 +136,7 @@ HWND createWindow(WindowCreation creation) {
         return 0;
     }
     if (windowOf(handle) == nullptr) return 0;  // destroyed itself while being created
+    if (!child) system.countTopLevelWindow();
     system.presentation().windowChanged(handle, WindowChange::Created);
     if (windowOf(handle) != nullptr && windowOf(handle)->isVisible()) {
         invalidateTree(handle);

@@ -14,11 +14,22 @@
 #include "user/input.h"
 #include "user/window_system.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __lsan_do_recoverable_leak_check();
+#endif
+
 namespace testing_support {
 
 namespace {
 
 constexpr int childFailed = 200;
+
+// The child ends with _exit, which skips the leak check at exit: run it here.
+void checkLeaks() {
+#if defined(__SANITIZE_ADDRESS__)
+    if (__lsan_do_recoverable_leak_check() != 0) ADD_FAILURE() << "the program's run leaked memory";
+#endif
+}
 
 }  // namespace
 
@@ -42,6 +53,7 @@ int ProgramRun::run() {
             result = WinMain(instance, 0, const_cast<char *>(""), SW_SHOWNORMAL);
             if (headless.pendingActions() != 0) ADD_FAILURE() << "the program ended before every step ran";
         }
+        checkLeaks();
         std::fflush(nullptr);
         ::_exit(::testing::Test::HasFailure() ? childFailed : result & 0xFF);
     }
