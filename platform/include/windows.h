@@ -121,7 +121,6 @@ typedef HANDLE HDC;
 
 #define FALSE 0
 #define TRUE 1
-#define NULL_HANDLE ((HANDLE)0)
 
 #define LOBYTE(w) ((BYTE)(w))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
