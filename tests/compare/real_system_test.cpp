@@ -16,25 +16,16 @@
 #include "compare.h"
 #include "globals.h"
 #include "host_window.h"
+#include "list_contents.h"
 #include "support/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::HostWindow;
+using testing_support::listTexts;
 
 constexpr int beforeId = 103, afterId = 104, diffsId = 105;
-
-std::vector<std::string> texts(HWND window, int listId) {
-    std::vector<std::string> result;
-    const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char buffer[300];
-        SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-        result.emplace_back(buffer);
-    }
-    return result;
-}
 
 std::optional<WORD> countIn(HWND window, int listId, const std::string &name) {
     const LRESULT index = SendDlgItemMessage(window, listId, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -82,7 +73,7 @@ protected:
 
 TEST_F(RealSystem, ASnapshotHoldsTheLoadedModulesSortedWithTheirCounts) {
     FillModuleList(window(), beforeId);
-    const std::vector<std::string> names = texts(window(), beforeId);
+    const std::vector<std::string> names = listTexts(window(), beforeId);
     ASSERT_GT(names.size(), 2u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
         return platform::compareNoCase(a, b) < 0;
@@ -113,7 +104,7 @@ TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
     byName = 1;
     byCount = 0;
     ListDifferences(window(), diffsId, beforeId, afterId);
-    const std::vector<std::string> byNameLines = texts(window(), diffsId);
+    const std::vector<std::string> byNameLines = listTexts(window(), diffsId);
     const auto childLine = lineOf(byNameLines, childName);
     const auto libraryLine = lineOf(byNameLines, libraryName);
     ASSERT_TRUE(childLine) << "no line for the child program";
@@ -134,7 +125,7 @@ TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
     byName = 0;
     byCount = 1;
     ListDifferences(window(), diffsId, beforeId, afterId);
-    const std::vector<std::string> byCountLines = texts(window(), diffsId);
+    const std::vector<std::string> byCountLines = listTexts(window(), diffsId);
     EXPECT_FALSE(lineOf(byCountLines, childName));
     EXPECT_FALSE(lineOf(byCountLines, libraryName));
     const bool libcChanged = countIn(window(), beforeId, "libc") != countIn(window(), afterId, "libc");

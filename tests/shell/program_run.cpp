@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "globals.h"
+#include "list_contents.h"
 #include "presentation/headless.h"
 #include "program_instance.h"
 #include "user/input.h"
@@ -72,24 +73,9 @@ int ProgramRun::run() {
 
 void ProgramRun::setModules(std::vector<ModuleRecord> modules) { table_->set(std::move(modules)); }
 
-std::vector<std::string> ProgramRun::texts(int listId) const {
-    std::vector<std::string> result;
-    const LRESULT count = SendDlgItemMessage(hMainWnd, listId, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char buffer[300];
-        SendDlgItemMessage(hMainWnd, listId, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-        result.emplace_back(buffer);
-    }
-    return result;
-}
+std::vector<std::string> ProgramRun::texts(int listId) const { return listTexts(hMainWnd, listId); }
 
-std::vector<std::string> ProgramRun::itemsWithData(int listId) const {
-    std::vector<std::string> result = texts(listId);
-    for (std::size_t i = 0; i < result.size(); ++i)
-        result[i] += "=" + std::to_string(SendDlgItemMessage(hMainWnd, listId, LB_GETITEMDATA,
-                                                              static_cast<WPARAM>(i), 0));
-    return result;
-}
+std::vector<std::string> ProgramRun::itemsWithData(int listId) const { return listItemsWithData(hMainWnd, listId); }
 
 LRESULT ProgramRun::checked(int boxId) const { return SendDlgItemMessage(hMainWnd, boxId, BM_GETCHECK, 0, 0); }
 

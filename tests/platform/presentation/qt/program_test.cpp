@@ -27,6 +27,7 @@
 
 #include "../../toolhelp/child_process.h"
 #include "globals.h"
+#include "list_contents.h"
 #include "presentation/qt/button_widget.h"
 #include "presentation/qt/qt_presentation.h"
 #include "presentation/qt/static_widget.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using platform::qt::ButtonWidget;
+using testing_support::listTexts;
 using platform::qt::QtPresentation;
 using platform::qt::StaticWidget;
 using platform::qt::TopLevelWidget;
@@ -46,17 +48,6 @@ using testing_support::ProgramScript;
 using testing_support::ScriptStep;
 
 constexpr int childFailed = 200;
-
-std::vector<std::string> listTexts(HWND dialog, int id) {
-    std::vector<std::string> texts;
-    const LRESULT count = SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char buffer[300] = {};
-        SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-        texts.emplace_back(buffer);
-    }
-    return texts;
-}
 
 std::vector<std::string> fields(const std::string &line) {
     std::vector<std::string> out;
