@@ -18,12 +18,45 @@ static const char *FileNameOf(const char *path)
     return slash ? slash + 1 : path;
 }
 
+/* All of [first, end) is digits, and there is at least one. */
+static BOOL AllDigits(const char *first, const char *end)
+{
+    if (first == end)
+        return FALSE;
+    for (; first < end; first++)
+        if (*first < '0' || *first > '9')
+            return FALSE;
+    return TRUE;
+}
+
+/* The extension of a file name once trailing version numbers are set aside
+ * (libc.so.6 and libQt6Core.so.6.4.2 give "so", python3.11 none), or NULL.
+ * `*length` is the extension's length. */
+static const char *ExtensionOf(const char *fileName, size_t *length)
+{
+    const char *end = fileName + strlen(fileName);
+    const char *dot;
+
+    for (;;) {
+        for (dot = end; dot > fileName && dot[-1] != '.'; dot--)
+            ;
+        if (dot == fileName)
+            return NULL;
+        if (!AllDigits(dot, end))
+            break;
+        end = dot - 1; /* a version number: look before it */
+    }
+    *length = (size_t)(end - dot);
+    return dot;
+}
+
 void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
 {
     char line[286];
     MODULEENTRY entry;
     char type[4];
-    char *ext;
+    const char *ext;
+    size_t extLength;
 
     memset(line, 0, sizeof line);
     strcpy(type, "???");
@@ -33,12 +66,12 @@ void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
     if (!ModuleFindName(&entry, moduleName))
         return;
 
-    /* The type is the extension of the file name; a dot in a folder's name is none. */
-    ext = (char *)strrchr(FileNameOf(entry.szExePath), '.');
-    if (ext) {
-        ext++;
-        if (strlen(ext) < 4)
-            strcpy(type, ext);
+    /* The type is the extension of the file name; a dot in a folder's name
+     * is none, and neither is a version number. */
+    ext = ExtensionOf(FileNameOf(entry.szExePath), &extLength);
+    if (ext && extLength < 4) {
+        memcpy(type, ext, extLength);
+        type[extLength] = '\0';
     }
 
     /* The count is never negative; the handle shows as the signed word it is. */

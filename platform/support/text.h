@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -26,6 +27,13 @@ constexpr int compareNoCase(std::string_view a, std::string_view b) {
 
 constexpr bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareNoCase(a, b) == 0;
+}
+
+// `text` with its ASCII letters folded, as the comparisons above see it.
+inline std::string lowercase(std::string_view text) {
+    std::string folded(text);
+    for (char &c : folded) c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolhelp/module_registry.h"
+#include "toolhelp/module_rules.h"
 #include "toolhelp/module_snapshot.h"
 
 namespace platform::toolhelp {
@@ -31,26 +33,21 @@ public:
     // are malformed or do not map with execute permission are passed over.
     void addMapsText(std::string_view text);
 
-    // The module list sorted by name without regard to case, then by path,
-    // and cut to kMaxModules.  The census is empty afterwards.
-    std::vector<ModuleRecord> takeRecords();
+    // Every file counted, in no particular order.  The census is empty
+    // afterwards.
+    std::vector<ScannedFile> takeFiles();
+
+    // The module list, named by `registry`: takeFiles() made into records.
+    std::vector<ModuleRecord> takeRecords(ModuleRegistry &registry) { return registry.recordsFor(takeFiles()); }
 
 private:
-    struct FileKey {
-        std::uint64_t device;
-        std::uint64_t inode;
-        bool operator==(const FileKey &) const = default;
-    };
-    struct FileKeyHash {
-        std::size_t operator()(const FileKey &key) const;
-    };
     struct FileEntry {
         std::string path;  // decoded; the least of the paths processes show
         std::uint32_t usage = 0;
         std::uint32_t lastProcess = 0;
     };
 
-    std::unordered_map<FileKey, FileEntry, FileKeyHash> files_;
+    std::unordered_map<FileId, FileEntry, FileIdHash> files_;
     std::string decoded_;  // reused for each escaped path
     std::uint32_t process_ = 0;
 };

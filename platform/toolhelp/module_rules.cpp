@@ -45,7 +45,7 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
-std::string moduleNameForPath(std::string_view path) {
+std::string_view moduleStem(std::string_view path) {
     // A removed file keeps its old name; the kernel's mark is no part of it.
     constexpr std::string_view deletedMark = " (deleted)";
     if (path.ends_with(deletedMark)) path.remove_suffix(deletedMark.size());
@@ -53,19 +53,26 @@ std::string moduleNameForPath(std::string_view path) {
     if (const auto slash = base.rfind('/'); slash != std::string_view::npos)
         base.remove_prefix(slash + 1);
     const auto start = base.find_first_not_of('.');
-    if (start == std::string_view::npos) return "?";
+    if (start == std::string_view::npos) return {};
     base.remove_prefix(start);
-    base = base.substr(0, base.find('.'));
-    return std::string(utf8Prefix(base, kModuleNameBytes));
+    return base.substr(0, base.find('.'));
 }
 
-std::uint16_t moduleHandleFor(std::uint64_t device, std::uint64_t inode) {
-    // splitmix64's finaliser spreads neighbouring inodes over the whole range.
-    std::uint64_t x = inode ^ (device * 0x9E3779B97F4A7C15ull);
+std::string moduleNameForPath(std::string_view path) {
+    const std::string_view stem = moduleStem(path);
+    if (stem.empty()) return "?";
+    return std::string(utf8Prefix(stem, kModuleNameBytes));
+}
+
+std::uint64_t mixFileId(FileId id) {
+    std::uint64_t x = id.inode ^ (id.device * 0x9E3779B97F4A7C15ull);
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return static_cast<std::uint16_t>(x % 0xFFFFu + 1u);
+    return x ^ (x >> 31);
+}
+
+std::uint16_t preferredHandle(FileId id) {
+    return static_cast<std::uint16_t>(mixFileId(id) % 0x7FFFu + 1u);
 }
 
 }  // namespace platform::toolhelp

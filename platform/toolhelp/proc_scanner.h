@@ -8,6 +8,7 @@
 
 #include "support/result.h"
 #include "toolhelp/module_census.h"
+#include "toolhelp/module_registry.h"
 #include "toolhelp/module_snapshot.h"
 
 namespace platform::toolhelp {
@@ -32,7 +33,8 @@ public:
     ProcScanner &operator=(const ProcScanner &) = delete;
 
     // The module list as it is now.  A process that exits or denies access
-    // during the scan is left out.  Fails when procRoot cannot be read, or
+    // during the scan is left out.  Files keep their names and handles from
+    // one scan of this scanner to the next (ModuleRegistry).  Fails when procRoot cannot be read, or
     // when MapsReader::Query was asked for and the kernel lacks the ioctl.
     Result<std::vector<ModuleRecord>> scan();
 
@@ -46,6 +48,7 @@ private:
     ProcScanOptions options_;
     MapsReader reader_;
     ModuleCensus census_;
+    ModuleRegistry registry_;  // every file this scanner has seen
     std::unique_ptr<Buffers> buffers_;  // reused from scan to scan
 };
 

@@ -184,7 +184,7 @@ Result<std::vector<ModuleRecord>> ProcScanner::scan() {
         }
     }
 
-    std::vector<ModuleRecord> records = census_.takeRecords();
+    std::vector<ModuleRecord> records = census_.takeRecords(registry_);
     if (queryMissing) return Failure{"this kernel has no PROCMAP_QUERY ioctl"};
     return records;
 }

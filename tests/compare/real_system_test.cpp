@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "child_process.h"
 #include "compare.h"
@@ -134,6 +139,92 @@ TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
         const std::string name = line.substr(0, line.find('\t'));
         EXPECT_TRUE(countIn(window(), beforeId, name)) << line;
     }
+}
+
+// The modules of this test's folder, by path: name and handle, as the
+// module list gives them now.
+std::map<std::string, std::pair<std::string, WORD>> ownModules(const fs::path &folder) {
+    std::map<std::string, std::pair<std::string, WORD>> found;
+    MODULEENTRY entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ModuleFirst(&entry); more; more = ModuleNext(&entry)) {
+        const std::string path = entry.szExePath;
+        if (path.rfind(folder.string() + "/", 0) == 0) found[path] = {entry.szModule, entry.hModule};
+    }
+    return found;
+}
+
+// The lines whose path lies in `folder`, by path.
+std::map<std::string, std::string> linesIn(const std::vector<std::string> &lines, const fs::path &folder) {
+    std::map<std::string, std::string> found;
+    for (const std::string &line : lines) {
+        const std::size_t path = line.rfind('\t');
+        if (line.compare(path + 1, folder.string().size() + 1, folder.string() + "/") == 0)
+            found[line.substr(path + 1)] = line;
+    }
+    return found;
+}
+
+// Copies of one library under names that are alike in their first nine
+// bytes, and under one name in two folders: one child loads some before the
+// first record, another the rest after it.
+TEST_F(RealSystem, FilesWhoseNamesCollideAreEachTheirOwnModule) {
+    const std::string stem = "tq" + std::to_string(::getpid() % 100000 + 100000).substr(1);  // 7 bytes
+    const auto copy = [&](const fs::path &to) {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(TOOLHELP_PROBE_PLUGIN, to, fs::copy_options::overwrite_existing);
+        return to.string();
+    };
+    const std::string alpha = copy(folder / (stem + "xxalpha.so")), beta = copy(folder / (stem + "xxbeta.so")),
+                      gamma = copy(folder / (stem + "xxgamma.so.1")), first = copy(folder / "one" / (stem + "d.so")),
+                      second = copy(folder / "two" / (stem + "d.so"));
+
+    ProbeChild early(childPath.string(), std::vector<std::string>{alpha, first});
+    ASSERT_TRUE(early.loaded());
+    FillModuleList(window(), beforeId);
+    ProbeChild late(childPath.string(), std::vector<std::string>{beta, gamma, second});
+    ASSERT_TRUE(late.loaded());
+    FillModuleList(window(), afterId);
+    const auto modules = ownModules(folder);
+
+    // By name: exactly the files the late child brought, each once, with
+    // its own path and handle.
+    byName = 1;
+    byCount = 0;
+    ListDifferences(window(), diffsId, beforeId, afterId);
+    const auto byNameLines = linesIn(listTexts(window(), diffsId), folder);
+    std::vector<std::string> paths;
+    for (const auto &[path, line] : byNameLines) paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<std::string>{beta, gamma, second})) << "new files listed by name";
+    std::set<std::string> names, handles;
+    for (const auto &[path, line] : byNameLines) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(modules.count(path));
+        const auto &[name, handle] = modules.at(path);
+        char handleText[16];
+        std::snprintf(handleText, sizeof handleText, "%08d", handle);
+        EXPECT_EQ(line.substr(0, line.find('\t')), name);
+        EXPECT_NE(line.find(std::string("\t") + handleText + "\t"), std::string::npos);
+        EXPECT_TRUE(names.insert(name).second);
+        EXPECT_TRUE(handles.insert(handleText).second);
+    }
+
+    // By count: each file is compared with itself, so the early child's
+    // files, which still count 1, give no line, and the program both
+    // children run does.
+    SendDlgItemMessage(window(), diffsId, LB_RESETCONTENT, 0, 0);
+    byName = 0;
+    byCount = 1;
+    ListDifferences(window(), diffsId, beforeId, afterId);
+    const std::vector<std::string> byCountLines = listTexts(window(), diffsId);
+    const auto ownByCount = linesIn(byCountLines, folder);
+    EXPECT_EQ(ownByCount.size(), 1u);
+    ASSERT_TRUE(ownByCount.count(childPath.string()));
+    EXPECT_NE(ownByCount.at(childPath.string()).find("\t2  \t"), std::string::npos);
+
+    // Names and handles stay as they were across a new first record.
+    FillModuleList(window(), beforeId);
+    EXPECT_EQ(ownModules(folder), modules);
 }
 
 }  // namespace

@@ -82,7 +82,13 @@ void checkRecords(const std::vector<th::ModuleRecord> &rows, std::size_t process
         bool fromInput = false;
         for (const std::string &p : paths) fromInput = fromInput || cutToField(p) == r.path;
         if (!fromInput) broken("path is one of the input's, cut at a character's end", i);
-        if (i > 0 && platform::compareNoCase(rows[i - 1].name, r.name) > 0) broken("sorted by name", i);
+        if (i > 0 && platform::compareNoCase(rows[i - 1].name, r.name) >= 0) broken("sorted by unique names", i);
+    }
+    std::vector<bool> handles(0x10000);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (handles[rows[i].handle]) broken("unique handles", i);
+        handles[rows[i].handle] = true;
+        if (rows.size() < 0x7FFF && rows[i].handle > 0x7FFF) broken("handles print as positive numbers", i);
     }
 }
 
@@ -116,10 +122,7 @@ void checkToolhelp(const std::vector<th::ModuleRecord> &rows) {
         MODULEENTRY found;
         found.dwSize = sizeof found;
         if (ModuleFindName(&found, rows[r].name.c_str()) == 0) broken("every name is found", r);
-        // The first of its name, in the walk's order.
-        std::size_t first = 0;
-        while (!platform::equalNoCase(rows[first].name, rows[r].name)) ++first;
-        if (!sameEntry(found, rows[first])) broken("a lookup gives the first of its name", r);
+        if (!sameEntry(found, rows[r])) broken("a lookup gives the module of that name", r);
     }
 }
 
@@ -146,8 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             textPaths.emplace_back(th::decodeMapsPath(parsed->path, decoded));
         }
     }
-    const std::vector<th::ModuleRecord> text = asText.takeRecords();
-    const std::vector<th::ModuleRecord> query = asQuery.takeRecords();
+    th::ModuleRegistry textNames, queryNames;
+    const std::vector<th::ModuleRecord> text = asText.takeRecords(textNames);
+    const std::vector<th::ModuleRecord> query = asQuery.takeRecords(queryNames);
     checkRecords(text, processes.size(), textPaths);
     checkRecords(query, processes.size(), queryPaths);
     // Without a backslash there is nothing to unescape: both readers agree.

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,9 +106,7 @@ bool HostileFiles::add(std::string label, const std::string &folder, const std::
     const int fd = openat(dir, name.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0755);
     close(dir);
     if (fd < 0) return false;
-    struct stat info {};
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                         fstat(fd, &info) == 0;
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     close(fd);
     if (!written) return false;
 
@@ -117,7 +114,6 @@ bool HostileFiles::add(std::string label, const std::string &folder, const std::
     file.label = std::move(label);
     file.path = folder + "/" + name;
     file.expected.name = std::move(expectedName);
-    file.expected.handle = th::moduleHandleFor(th::deviceNumber(major(info.st_dev), minor(info.st_dev)), info.st_ino);
     file.expected.usage = 1;
     // Whole characters only: a 2-byte character that would end past byte
     // 255 is left out whole.

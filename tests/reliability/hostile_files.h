@@ -15,7 +15,7 @@ namespace reliability {
 struct HostileFile {
     std::string label;
     std::string path;                    // the whole path, as the kernel shows it unescaped
-    platform::toolhelp::ModuleRecord expected;  // what TOOLHELP must list for it
+    platform::toolhelp::ModuleRecord expected;  // what TOOLHELP must list for it; the handle is the scan's
 };
 
 class HostileFiles {

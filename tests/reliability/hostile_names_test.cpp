@@ -35,11 +35,16 @@ std::vector<th::ModuleRecord> scanOf(pid_t pid, th::MapsReader reader) {
     return records ? *records : std::vector<th::ModuleRecord>{};
 }
 
-const th::ModuleRecord *withHandleAndUsage(const std::vector<th::ModuleRecord> &records, const th::ModuleRecord &want) {
-    const auto it = std::find_if(records.begin(), records.end(), [&](const th::ModuleRecord &r) {
-        return r.handle == want.handle && r.path == want.path;
-    });
+const th::ModuleRecord *withPath(const std::vector<th::ModuleRecord> &records, const std::string &path) {
+    const auto it = std::find_if(records.begin(), records.end(), [&](const th::ModuleRecord &r) { return r.path == path; });
     return it == records.end() ? nullptr : &*it;
+}
+
+// What a scan must list for `file`, with the handle that scan gave it.
+th::ModuleRecord expectedIn(const std::vector<th::ModuleRecord> &records, const HostileFile &file) {
+    th::ModuleRecord expected = file.expected;
+    if (const th::ModuleRecord *found = withPath(records, expected.path)) expected.handle = found->handle;
+    return expected;
 }
 
 class HostileNames : public ::testing::Test {
@@ -63,9 +68,10 @@ TEST_F(HostileNames, EachReaderListsEveryFileWithinItsFieldsAndLeavesTheOthersAl
         ASSERT_FALSE(base.empty());
         for (const HostileFile &file : files.files()) {
             SCOPED_TRACE(file.label);
-            const th::ModuleRecord *found = withHandleAndUsage(seen, file.expected);
+            const th::ModuleRecord *found = withPath(seen, file.expected.path);
             ASSERT_NE(found, nullptr) << "not listed, or its path was cut wrongly";
-            EXPECT_EQ(*found, file.expected);
+            EXPECT_EQ(*found, expectedIn(seen, file));
+            EXPECT_TRUE(found->handle >= 1 && found->handle <= 0x7FFF) << found->handle;
         }
         // What the child shares with a plain one is listed as it is there.
         for (const th::ModuleRecord &shared : base)
@@ -122,8 +128,9 @@ TEST_F(HostileNames, TheProgramWritesEachItsOwnWholeLine) {
     FillModuleList(host.handle(), afterId);
     ListDifferences(host.handle(), diffsId, beforeId, afterId);
 
+    const std::vector<th::ModuleRecord> seen = scanOf(hostile.pid(), th::MapsReader::Automatic);
     std::vector<std::string> expected;
-    for (const HostileFile &file : files.files()) expected.push_back(lineFor(file.expected));
+    for (const HostileFile &file : files.files()) expected.push_back(lineFor(expectedIn(seen, file)));
     std::vector<std::string> lines = texts(host.handle(), diffsId);
     std::sort(lines.begin(), lines.end());
     std::sort(expected.begin(), expected.end());

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/text.h"
 #include "temp_tree.h"
 #include "toolhelp/proc_scanner.h"
 
@@ -95,6 +98,70 @@ TEST_F(FakeProc, QueryReaderFailsWhereTheIoctlIsMissing) {
     ProcScanner scanner(options(MapsReader::Query));
     const auto records = scanner.scan();
     EXPECT_FALSE(records.ok());
+}
+
+// Thousands of files whose names collide after the nine-byte cut, spread
+// over processes that come and go: every module has its own name and
+// handle, and a file keeps both from scan to scan.
+TEST(ProcScanner, CollidingNamesGiveEachFileItsOwnNameAndHandle) {
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    const std::vector<std::string> stems = {"libbrotlicommon", "libbrotlidec", "libbrotlienc", "LIBBROTLIX",
+                                            "x86_64-linux-gnu-ld", "x86_64-linux-gnu-g++-12", "_json", "_ctypes"};
+    constexpr int processes = 40, filesPerProcess = 100;
+    const auto startProcess = [&](int p) {
+        std::string maps;
+        for (int f = 0; f < filesPerProcess; ++f) {
+            const int file = (p * 37 + f * 11) % 3000;  // shared between processes, in no order
+            maps += mapsLine(static_cast<std::uint64_t>(file) + 1,
+                             "/d" + std::to_string(file % 97) + "/" + stems[file % stems.size()] + ".so." +
+                                 std::to_string(file));
+        }
+        tree.write(std::to_string(1000 + p) + "/maps", maps);
+    };
+    for (int p = 0; p < processes; ++p) startProcess(p);
+
+    ProcScanner scanner({tree.root().string(), MapsReader::Text, {}});
+    const auto check = [](const std::vector<ModuleRecord> &records) {
+        std::set<std::string> names;
+        std::set<std::uint16_t> handles;
+        for (const ModuleRecord &r : records) {
+            EXPECT_TRUE(names.insert(platform::lowercase(r.name)).second) << "name " << r.name << " twice";
+            EXPECT_TRUE(handles.insert(r.handle).second) << "handle " << r.handle << " twice";
+            EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.handle;
+            EXPECT_LE(r.name.size(), 9u);
+        }
+    };
+    const auto first = scanner.scan();
+    ASSERT_TRUE(first.ok());
+    ASSERT_GT(first->size(), 2000u);
+    check(*first);
+
+    // Half the processes end and others start; the files seen before keep
+    // their names and handles.
+    for (int p = 0; p < processes; p += 2) std::filesystem::remove_all(tree.root() / std::to_string(1000 + p));
+    tree.write("5000/maps", mapsLine(90001, "/late/libbrotlienc.so.1") + mapsLine(90002, "/late/_json.so"));
+    const auto second = scanner.scan();
+    ASSERT_TRUE(second.ok());
+    check(*second);
+    std::map<std::string, std::pair<std::string, std::uint16_t>> before;
+    for (const ModuleRecord &r : *first) before[r.path] = {r.name, r.handle};
+    int kept = 0;
+    for (const ModuleRecord &r : *second) {
+        const auto it = before.find(r.path);
+        if (it == before.end()) continue;
+        ++kept;
+        EXPECT_EQ(it->second, std::make_pair(r.name, r.handle)) << r.path;
+    }
+    EXPECT_GT(kept, 1000);
+
+    // A fresh scanner of the same tree names every file as the first did.
+    ProcScanner again({tree.root().string(), MapsReader::Text, {}});
+    std::filesystem::remove_all(tree.root() / "5000");
+    for (int p = 0; p < processes; p += 2) startProcess(p);
+    const auto replay = again.scan();
+    ASSERT_TRUE(replay.ok());
+    EXPECT_EQ(*replay, *first);
 }
 
 TEST(ProcScanner, MissingProcDirectoryIsAFailureNotAnEmptyList) {

@@ -1,7 +1,5 @@
 // The /proc reader on this host, with child processes the test controls.
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <toolhelp.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,7 @@
 namespace {
 
 using platform::compareNoCase;
-using platform::toolhelp::deviceNumber;
 using platform::toolhelp::MapsReader;
-using platform::toolhelp::moduleHandleFor;
 using platform::toolhelp::ModuleRecord;
 using platform::toolhelp::ProcScanner;
 using platform::toolhelp::ProcScanOptions;
@@ -42,12 +39,7 @@ public:
         path = (tree.root() / "tvprobe\xE2\x82\xAC\n x\\101.so").string();
         std::error_code error;
         std::filesystem::copy_file(TOOLHELP_PROBE_PLUGIN, path, error);
-        struct stat info {};
-        if (error || ::stat(path.c_str(), &info) != 0) {
-            path.clear();
-            return;
-        }
-        handle = moduleHandleFor(deviceNumber(major(info.st_dev), minor(info.st_dev)), info.st_ino);
+        if (error) path.clear();
     }
 
     std::optional<ModuleRecord> find(const std::vector<ModuleRecord> &records) const {
@@ -59,7 +51,6 @@ public:
 
     TempTree tree;
     std::string path;
-    std::uint16_t handle = 0;
 };
 
 std::vector<ModuleRecord> scanOrFail(ProcScanner &scanner) {
@@ -94,7 +85,9 @@ TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->usage, 1);
     EXPECT_EQ(found->name, "tvprobe");
-    EXPECT_EQ(found->handle, library.handle);
+    const std::uint16_t handle = found->handle;
+    EXPECT_GE(handle, 1);
+    EXPECT_LE(handle, 0x7FFF);
     EXPECT_EQ(scanner.reader(), GetParam());
 
     ProbeChild second(TOOLHELP_PROBE_CHILD, library.path);
@@ -102,7 +95,7 @@ TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
     found = library.find(scanOrFail(scanner));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->usage, 2);
-    EXPECT_EQ(found->handle, library.handle);
+    EXPECT_EQ(found->handle, handle) << "a file keeps its handle from scan to scan";
 
     first.stop();
     found = library.find(scanOrFail(scanner));
@@ -184,13 +177,18 @@ TEST_F(ReadersAgree, OnCopiesSharedByAllSomeAndOne) {
 // moment where all three agree passes, and only readers that disagree at
 // every one of several quiet moments fail.
 TEST_F(ReadersAgree, OnTheWholeSystemAtQuietMoments) {
-    ProcScanner text({"/proc", MapsReader::Text, {}}), query({"/proc", MapsReader::Query, {}});
+    // A fresh scanner for each scan: names and handles then depend on that
+    // scan's files alone, not on the files a scanner met before.
+    const auto scanBy = [](MapsReader reader) {
+        ProcScanner scanner({"/proc", reader, {}});
+        return scanOrFail(scanner);
+    };
     int quiet = 0;
     std::string differences;
     for (int attempt = 0; attempt < 200 && quiet < 5; ++attempt) {
-        const auto before = scanOrFail(text);
-        const auto byQuery = scanOrFail(query);
-        const auto after = scanOrFail(text);
+        const auto before = scanBy(MapsReader::Text);
+        const auto byQuery = scanBy(MapsReader::Query);
+        const auto after = scanBy(MapsReader::Text);
         if (before != after) continue;
         ASSERT_FALSE(before.empty());
         if (byQuery == before) return;
@@ -211,10 +209,13 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
     ASSERT_FALSE(listed.empty());
     for (std::size_t i = 1; i < listed.size(); ++i) {
         SCOPED_TRACE(listed[i].path);
-        const int order = compareNoCase(listed[i - 1].name, listed[i].name);
-        EXPECT_TRUE(order < 0 || (order == 0 && compareNoCase(listed[i - 1].path, listed[i].path) <= 0));
-        EXPECT_NE(listed[i].handle, 0);
+        EXPECT_LT(compareNoCase(listed[i - 1].name, listed[i].name), 0) << "names sorted and unique";
         EXPECT_GE(listed[i].usage, 1);
+    }
+    std::set<std::uint16_t> handles;
+    for (const ModuleRecord &r : listed) {
+        EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.handle;
+        EXPECT_TRUE(handles.insert(r.handle).second) << "handle " << r.handle << " twice";
     }
     const auto me = std::find_if(listed.begin(), listed.end(),
                                  [&](const ModuleRecord &r) { return r.path == self.substr(0, 255); });
@@ -222,8 +223,8 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
 
     MODULEENTRY found{};
     found.dwSize = sizeof found;
-    ASSERT_NE(ModuleFindName(&found, me->name.c_str()), 0);
-    EXPECT_EQ(compareNoCase(found.szModule, me->name), 0);
+    ASSERT_EQ(ModuleFindName(&found, me->name.c_str()), me->handle);
+    EXPECT_EQ(found.szExePath, me->path);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace {
 
 using platform::toolhelp::deviceNumber;
 using platform::toolhelp::ModuleCensus;
-using platform::toolhelp::moduleHandleFor;
+using platform::toolhelp::FileId;
+using platform::toolhelp::ModuleRegistry;
+using platform::toolhelp::preferredHandle;
 using platform::toolhelp::ModuleRecord;
 
 struct Expected {
@@ -85,16 +87,17 @@ const std::vector<Row> &rows() {
 }
 
 ModuleRecord expectedRecord(const Expected &e) {
-    return {e.name, moduleHandleFor(deviceNumber(e.major, e.minor), e.inode), 1, e.path};
+    return {e.name, preferredHandle(FileId{deviceNumber(e.major, e.minor), e.inode}), 1, e.path};
 }
 
 TEST(MapsLine, EachLineGivesItsModuleOrNone) {
     ModuleCensus census;
+    ModuleRegistry registry;
     for (const Row &row : rows()) {
         SCOPED_TRACE(row.what);
         census.beginProcess();
         census.addMapsText(row.line);
-        const auto records = census.takeRecords();
+        const auto records = census.takeRecords(registry);
         if (!row.module) {
             EXPECT_TRUE(records.empty());
             continue;
@@ -113,9 +116,10 @@ TEST(MapsLine, BadLinesLeaveTheirNeighboursIntact) {
         if (row.module) expected.push_back(expectedRecord(*row.module));
     }
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();
     census.addMapsText(text);
-    auto records = census.takeRecords();
+    auto records = census.takeRecords(registry);
     const auto byPath = [](const ModuleRecord &a, const ModuleRecord &b) { return a.path < b.path; };
     std::sort(records.begin(), records.end(), byPath);
     std::sort(expected.begin(), expected.end(), byPath);

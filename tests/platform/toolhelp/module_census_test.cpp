@@ -12,6 +12,7 @@ namespace {
 using platform::toolhelp::kMaxModules;
 using platform::toolhelp::ModuleCensus;
 using platform::toolhelp::ModuleRecord;
+using platform::toolhelp::ModuleRegistry;
 using platform::toolhelp::PathForm;
 
 std::string mapsLine(std::uint64_t inode, const std::string &path, const char *perms = "r-xp") {
@@ -26,6 +27,7 @@ std::vector<std::pair<std::string, std::uint16_t>> namesAndUsage(const std::vect
 
 TEST(ModuleCensus, FileCountsOncePerProcessThatMapsIt) {
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();  // maps libc three times, one of them not executable
     census.addMapsText(mapsLine(1, "/lib/libc.so.6") + mapsLine(1, "/lib/libc.so.6") +
                        mapsLine(1, "/lib/libc.so.6", "r--p") + mapsLine(2, "/bin/sh"));
@@ -34,19 +36,20 @@ TEST(ModuleCensus, FileCountsOncePerProcessThatMapsIt) {
     census.beginProcess();  // libc only without execute permission: not a user
     census.addMapsText(mapsLine(1, "/lib/libc.so.6", "r--p"));
     using Row = std::pair<std::string, std::uint16_t>;
-    EXPECT_EQ(namesAndUsage(census.takeRecords()),
+    EXPECT_EQ(namesAndUsage(census.takeRecords(registry)),
               (std::vector<Row>{{"cat", 1}, {"libc", 2}, {"sh", 1}}));
-    EXPECT_TRUE(census.takeRecords().empty()) << "a census starts empty after it was taken";
+    EXPECT_TRUE(census.takeRecords(registry).empty()) << "a census starts empty after it was taken";
 }
 
 TEST(ModuleCensus, SameFileByDeviceAndInodeNotByPath) {
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();
     census.addMapping(8, 1, 50, "/b/tool", PathForm::Raw);
     census.beginProcess();
     census.addMapping(8, 1, 50, "/a/tool", PathForm::Raw);  // a hard link to the same file
     census.addMapping(8, 2, 50, "/a/tool", PathForm::Raw);  // same inode on another device
-    const auto records = census.takeRecords();
+    const auto records = census.takeRecords(registry);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].path, "/a/tool");
     EXPECT_EQ(records[1].path, "/a/tool");
@@ -56,12 +59,13 @@ TEST(ModuleCensus, SameFileByDeviceAndInodeNotByPath) {
 
 TEST(ModuleCensus, EscapedAndRawFormsOfOnePathAgree) {
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();
     census.addMapping(8, 1, 60, "/x/new\\012line.so", PathForm::Escaped);
     census.beginProcess();
     census.addMapping(8, 1, 60, "/x/new\nline.so", PathForm::Raw);
     census.addMapping(8, 1, 61, "/x/raw\\012kept.so", PathForm::Raw);  // raw text is never decoded
-    const auto records = census.takeRecords();
+    const auto records = census.takeRecords(registry);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].path, "/x/new\nline.so");
     EXPECT_EQ(records[0].usage, 2);
@@ -72,28 +76,15 @@ TEST(ModuleCensus, EscapedAndRawFormsOfOnePathAgree) {
 // are no files on disk.
 TEST(ModuleCensus, OnlyPathsFromTheRootAreFiles) {
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();
     census.addMapping(0, 14, 70, "anon_inode:[perf_event]", PathForm::Raw);
     census.addMapping(0, 0, 0, "", PathForm::Raw);
     census.addMapping(0, 0, 0, "[vdso]", PathForm::Escaped);
     census.addMapping(0, 1, 71, "/memfd:jit (deleted)", PathForm::Raw);
-    const auto records = census.takeRecords();
+    const auto records = census.takeRecords(registry);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].path, "/memfd:jit (deleted)");
-}
-
-TEST(ModuleCensus, SortedByFoldedNameThenPath) {
-    ModuleCensus census;
-    census.beginProcess();
-    census.addMapsText(mapsLine(1, "/z/libz.so") + mapsLine(2, "/usr/\xC3\xA9t\xC3\xA9.so") +
-                       mapsLine(3, "/B/libc.so") + mapsLine(4, "/a/LIBC.so") + mapsLine(5, "/q/_under") +
-                       mapsLine(6, "/q/Zed") + mapsLine(7, "/a/libc.so"));
-    std::vector<std::string> paths;
-    for (const auto &r : census.takeRecords()) paths.push_back(r.path);
-    // Letters fold to lower case, so '_' (0x5F) comes before them; bytes
-    // from 0x80 on come after ASCII.
-    EXPECT_EQ(paths, (std::vector<std::string>{"/q/_under", "/a/LIBC.so", "/a/libc.so", "/B/libc.so",
-                                               "/z/libz.so", "/q/Zed", "/usr/\xC3\xA9t\xC3\xA9.so"}));
 }
 
 // Names alike in their first eight bytes but for case are told apart by
@@ -101,22 +92,24 @@ TEST(ModuleCensus, SortedByFoldedNameThenPath) {
 // byte does not count, and the first byte outranks the eighth.
 TEST(ModuleCensus, SortedByTheWholeNameBeyondItsFirstEightBytes) {
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();
     census.addMapsText(mapsLine(1, "/x/abcdefghZ.so") + mapsLine(2, "/x/ABCDEFGHa.so") + mapsLine(3, "/x/abcdefgh_") +
                        mapsLine(4, "/x/abcdefgh.so") + mapsLine(5, "/x/Abcdefg.so") + mapsLine(6, "/x/abcdefgi") +
                        mapsLine(7, "/x/bcdefgha") + mapsLine(8, "/x/acdefghz"));
     std::vector<std::string> names;
-    for (const auto &r : census.takeRecords()) names.push_back(r.name);
+    for (const auto &r : census.takeRecords(registry)) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Abcdefg", "abcdefgh", "abcdefgh_", "ABCDEFGHa", "abcdefghZ",
                                                "abcdefgi", "acdefghz", "bcdefgha"}));
 }
 
 TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
     ModuleCensus census;
+    ModuleRegistry registry;
     census.beginProcess();
     for (std::uint64_t inode = 1; inode <= kMaxModules + 10; ++inode)
         census.addMapping(8, 1, inode, "/m/" + std::to_string(inode), PathForm::Raw);
-    EXPECT_EQ(census.takeRecords().size(), kMaxModules);
+    EXPECT_EQ(census.takeRecords(registry).size(), kMaxModules);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 
 namespace {
 
-using platform::toolhelp::moduleHandleFor;
+using platform::toolhelp::FileId;
 using platform::toolhelp::moduleNameForPath;
+using platform::toolhelp::preferredHandle;
 using platform::toolhelp::utf8Prefix;
 
 TEST(ModuleRules, NameIsBaseNameUpToFirstDotCutToNineBytes) {
@@ -70,17 +71,18 @@ TEST(ModuleRules, Utf8PrefixNeverSplitsAWellFormedCharacter) {
     }
 }
 
-TEST(ModuleRules, HandleIsNonzeroAndDependsOnBothDeviceAndInode) {
+TEST(ModuleRules, PreferredHandleIsPositiveAndDependsOnBothDeviceAndInode) {
     std::set<std::uint16_t> seen;
     for (std::uint64_t inode = 0; inode < 200000; ++inode) {
-        const std::uint16_t handle = moduleHandleFor(0x0801, inode);
-        ASSERT_NE(handle, 0) << "inode " << inode;
+        const std::uint16_t handle = preferredHandle(FileId{0x0801, inode});
+        ASSERT_GE(handle, 1) << "inode " << inode;
+        ASSERT_LE(handle, 0x7FFF) << "inode " << inode;
         seen.insert(handle);
     }
-    // 200,000 files spread over nearly all 65,535 handles.
-    EXPECT_GT(seen.size(), 60000u);
-    EXPECT_EQ(moduleHandleFor(0x0801, 77), moduleHandleFor(0x0801, 77));
-    EXPECT_NE(moduleHandleFor(0x0801, 77), moduleHandleFor(0x0802, 77));
+    // 200,000 files spread over nearly all 32,767 handles.
+    EXPECT_GT(seen.size(), 32000u);
+    EXPECT_EQ(preferredHandle(FileId{0x0801, 77}), preferredHandle(FileId{0x0801, 77}));
+    EXPECT_NE(preferredHandle(FileId{0x0801, 77}), preferredHandle(FileId{0x0802, 77}));
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include "toolhelp/module_registry.h"
+
+#include <algorithm>
+
+#include "support/text.h"
+
+namespace platform::toolhelp {
+
+namespace {
+
+constexpr std::uint16_t kLowHandles = 0x7FFF;  // 1..0x7FFF print as positive numbers
+
+// The first eight folded bytes of `name`, the first in the highest byte and
+// zeros past its end: when two of these differ, they order as
+// compareNoCase() orders the whole names.
+std::uint64_t foldedPrefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix <<= 8;
+        if (i < name.size()) prefix |= foldCase(static_cast<unsigned char>(name[i]));
+    }
+    return prefix;
+}
+
+bool byIdentity(const FileId &a, const FileId &b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+}
+
+// Which files a scan of more than `capacity` keeps: the first by stem, then
+// by path.  Rare enough that a second sort does not matter.
+void keepFirst(std::vector<ScannedFile> &files, std::size_t capacity) {
+    if (files.size() <= capacity) return;
+    const auto before = [](const ScannedFile &a, const ScannedFile &b) {
+        if (const int byStem = compareNoCase(moduleStem(a.path), moduleStem(b.path))) return byStem < 0;
+        if (a.path != b.path) return a.path < b.path;
+        return byIdentity(a.id, b.id);
+    };
+    std::nth_element(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(capacity), files.end(), before);
+    files.resize(capacity);
+}
+
+}  // namespace
+
+ModuleRegistry::ModuleRegistry(std::size_t capacity) : capacity_(std::min(capacity, kMaxModules)) {}
+
+std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> files) {
+    ++scan_;
+    keepFirst(files, capacity_);
+
+    struct Found {
+        const ScannedFile *file;
+        const Remembered *as;
+    };
+    std::vector<Found> found;
+    found.reserve(files.size());
+    std::vector<const ScannedFile *> fresh;
+    for (const ScannedFile &file : files) {
+        const auto it = files_.find(file.id);
+        if (it == files_.end()) {
+            fresh.push_back(&file);
+            continue;
+        }
+        it->second.lastSeen = scan_;
+        found.push_back({&file, &it->second});
+    }
+
+    if (!fresh.empty()) {
+        makeRoom(fresh.size());
+        // The same machine gives the same names: libbabeltrace is named
+        // before libbabeltrace-ctf, so it keeps "libbabelt".
+        std::sort(fresh.begin(), fresh.end(), [](const ScannedFile *a, const ScannedFile *b) {
+            const std::size_t stemA = moduleStem(a->path).size(), stemB = moduleStem(b->path).size();
+            if (stemA != stemB) return stemA < stemB;
+            if (a->path != b->path) return a->path < b->path;
+            return byIdentity(a->id, b->id);
+        });
+        for (const ScannedFile *file : fresh) {
+            Remembered entry;
+            entry.name = freeName(file->path);
+            entry.handle = freeHandle(file->id);
+            entry.lastSeen = scan_;
+            const auto [it, inserted] = files_.emplace(file->id, std::move(entry));
+            found.push_back({file, &it->second});
+        }
+    }
+
+    // Positions are sorted, not the records: moving strings for each swap
+    // cost more than the comparisons.  The first folded bytes settle most
+    // comparisons; names are unique, so the order is total.
+    struct Position {
+        std::uint64_t namePrefix;
+        std::uint32_t index;
+    };
+    std::vector<Position> order;
+    order.reserve(found.size());
+    for (std::uint32_t i = 0; i < found.size(); ++i) order.push_back({foldedPrefix(found[i].as->name), i});
+    std::sort(order.begin(), order.end(), [&found](const Position &p, const Position &q) {
+        if (p.namePrefix != q.namePrefix) return p.namePrefix < q.namePrefix;
+        return compareNoCase(found[p.index].as->name, found[q.index].as->name) < 0;
+    });
+
+    std::vector<ModuleRecord> records;
+    records.reserve(order.size());
+    for (const Position &position : order) {
+        const Found &f = found[position.index];
+        ModuleRecord &record = records.emplace_back();
+        record.name = f.as->name;
+        record.handle = f.as->handle;
+        record.usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(f.file->usage, 0xFFFF));
+        record.path = std::string(utf8Prefix(f.file->path, kModulePathBytes));
+    }
+    return records;
+}
+
+void ModuleRegistry::makeRoom(std::size_t count) {
+    if (files_.size() + count <= capacity_) return;
+    const std::size_t excess = files_.size() + count - capacity_;
+    // Only files this scan has not seen can go; there are enough of them,
+    // since one scan keeps at most `capacity_` files.
+    std::vector<decltype(files_)::iterator> idle;
+    for (auto it = files_.begin(); it != files_.end(); ++it)
+        if (it->second.lastSeen != scan_) idle.push_back(it);
+    const std::size_t forget = std::min(excess, idle.size());
+    std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(forget), idle.end(),
+                      [](const auto &a, const auto &b) {
+                          if (a->second.lastSeen != b->second.lastSeen) return a->second.lastSeen < b->second.lastSeen;
+                          return compareNoCase(a->second.name, b->second.name) < 0;
+                      });
+    for (std::size_t i = 0; i < forget; ++i) {
+        const Remembered &gone = idle[i]->second;
+        heldNames_.erase(lowercase(gone.name));
+        handleHeld_[gone.handle] = false;
+        if (gone.handle <= kLowHandles) --lowHandlesHeld_;
+        files_.erase(idle[i]);
+    }
+    // A freed name may be an alias below some floor.
+    if (forget > 0) aliasFloor_.clear();
+}
+
+std::string ModuleRegistry::freeName(std::string_view path) {
+    std::string name = moduleNameForPath(path);
+    std::string folded = lowercase(name);
+    if (heldNames_.insert(folded).second) return name;
+
+    unsigned &floor = aliasFloor_.try_emplace(folded, 1u).first->second;
+    for (unsigned n = floor;; ++n) {
+        const std::string suffix = "~" + std::to_string(n);
+        std::string alias = std::string(utf8Prefix(name, kModuleNameBytes - suffix.size())) + suffix;
+        if (heldNames_.insert(lowercase(alias)).second) {
+            floor = n + 1;
+            return alias;
+        }
+    }
+}
+
+std::uint16_t ModuleRegistry::freeHandle(FileId id) {
+    // Within 1..0x7FFF while it has room, then within 0x8000..0xFFFF; the
+    // capacity leaves a free value in one of them.
+    const bool low = lowHandlesHeld_ < kLowHandles;
+    const unsigned first = low ? 1u : 0x8000u;
+    const unsigned span = low ? kLowHandles : 0x8000u;
+    unsigned handle = first + (preferredHandle(id) - 1u) % span;
+    while (handleHeld_[handle]) handle = handle + 1 == first + span ? first : handle + 1;
+    handleHeld_[handle] = true;
+    if (low) ++lowHandlesHeld_;
+    return static_cast<std::uint16_t>(handle);
+}
+
+}  // namespace platform::toolhelp

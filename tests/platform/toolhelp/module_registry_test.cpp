@@ -1,0 +1,205 @@
+// One name and one handle per file, kept from scan to scan.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "record_printer.h"
+#include "support/text.h"
+#include "toolhelp/module_registry.h"
+
+namespace {
+
+using platform::compareNoCase;
+using platform::toolhelp::FileId;
+using platform::toolhelp::kMaxModules;
+using platform::toolhelp::ModuleRecord;
+using platform::toolhelp::ModuleRegistry;
+using platform::toolhelp::preferredHandle;
+using platform::toolhelp::ScannedFile;
+
+// Files of a row, told apart by path: the same path is the same file.
+class Files {
+public:
+    ScannedFile operator()(const std::string &path) {
+        const auto [it, inserted] = inodes_.try_emplace(path, inodes_.size() + 1);
+        return ScannedFile{FileId{0x0801, it->second}, path, 1};
+    }
+    std::vector<ScannedFile> scan(const std::vector<std::string> &paths) {
+        std::vector<ScannedFile> files;
+        for (const std::string &path : paths) files.push_back((*this)(path));
+        return files;
+    }
+
+private:
+    std::map<std::string, std::uint64_t> inodes_;
+};
+
+std::map<std::string, std::string> namesByPath(const std::vector<ModuleRecord> &records) {
+    std::map<std::string, std::string> names;
+    for (const ModuleRecord &r : records) names[r.path] = r.name;
+    return names;
+}
+
+TEST(ModuleRegistry, NamesEachFileOnce) {
+    struct Row {
+        const char *what;
+        std::vector<std::vector<std::string>> scans;
+        std::map<std::string, std::string> lastNames;  // path: name, in the last scan
+        std::size_t capacity = kMaxModules;
+    };
+    const std::string euro = "\xE2\x82\xAC";
+    const std::vector<Row> rows = {
+        {"a file seen first keeps its plain name; later ones take aliases, shortest stem first",
+         {{"/l/libbrotlienc.so.1"}, {"/l/libbrotlicommon.so.1", "/l/libbrotlienc.so.1", "/l/libbrotlidec.so.1"}},
+         {{"/l/libbrotlienc.so.1", "libbrotli"},
+          {"/l/libbrotlidec.so.1", "libbrot~1"},
+          {"/l/libbrotlicommon.so.1", "libbrot~2"}}},
+        {"in one scan the shorter stem comes first, whatever the order of the scan",
+         {{"/usr/lib/libbabeltrace-ctf.so.1", "/usr/lib/libbabeltrace.so.1"}},
+         {{"/usr/lib/libbabeltrace.so.1", "libbabelt"}, {"/usr/lib/libbabeltrace-ctf.so.1", "libbabe~1"}}},
+        {"stems of one length go by path, byte by byte",
+         {{"/py/b/_json.so", "/py/B/_json.so", "/py/a/_json.so"}},
+         {{"/py/B/_json.so", "_json"}, {"/py/a/_json.so", "_json~1"}, {"/py/b/_json.so", "_json~2"}}},
+        {"names differing only in case are one name",
+         {{"/b/libc.so", "/a/LIBC.so"}},
+         {{"/a/LIBC.so", "LIBC"}, {"/b/libc.so", "libc~1"}}},
+        {"alias numbers past 9 take another byte of the name",
+         {{"/d00/x86_64-linux-gnu-ld", "/d01/x86_64-linux-gnu-ld", "/d02/x86_64-linux-gnu-ld",
+           "/d03/x86_64-linux-gnu-ld", "/d04/x86_64-linux-gnu-ld", "/d05/x86_64-linux-gnu-ld",
+           "/d06/x86_64-linux-gnu-ld", "/d07/x86_64-linux-gnu-ld", "/d08/x86_64-linux-gnu-ld",
+           "/d09/x86_64-linux-gnu-ld", "/d10/x86_64-linux-gnu-ld"}},
+         {{"/d00/x86_64-linux-gnu-ld", "x86_64-li"},
+          {"/d01/x86_64-linux-gnu-ld", "x86_64-~1"},
+          {"/d09/x86_64-linux-gnu-ld", "x86_64-~9"},
+          {"/d10/x86_64-linux-gnu-ld", "x86_64~10"}}},
+        {"the cut before ~N never splits a character",
+         {{"/a/abcdef" + euro + ".so", "/b/abcdef" + euro + ".so"}},
+         {{"/a/abcdef" + euro + ".so", "abcdef" + euro}, {"/b/abcdef" + euro + ".so", "abcdef~1"}}},
+        {"a file named like an alias holds that name",
+         {{"/c/libfoo~1.so"}, {"/a/libfoo.so", "/b/libfoo.so", "/c/libfoo~1.so"}},
+         {{"/c/libfoo~1.so", "libfoo~1"}, {"/a/libfoo.so", "libfoo"}, {"/b/libfoo.so", "libfoo~2"}}},
+        {"a name stays held while its file is away: across a reset, a newcomer gets the next alias",
+         {{"/a/x.so", "/b/x.so"}, {"/b/x.so", "/c/x.so"}, {"/a/x.so", "/b/x.so", "/c/x.so"}},
+         {{"/a/x.so", "x"}, {"/b/x.so", "x~1"}, {"/c/x.so", "x~2"}}},
+        {"stemless files share the name '?' as aliases",
+         {{"/o/...", "/p/..."}},
+         {{"/o/...", "?"}, {"/p/...", "?~1"}}},
+        {"when it must forget, the file not seen for the longest time goes and frees its name",
+         {{"/a/x.so", "/b/x.so"}, {"/b/x.so"}, {"/b/x.so", "/c/x.so"}},
+         {{"/b/x.so", "x~1"}, {"/c/x.so", "x"}},
+         2},
+        {"a forgotten file seen again is new",
+         {{"/a/x.so"}, {"/b/x.so", "/c/q.so"}, {"/a/x.so", "/b/x.so"}},
+         {{"/b/x.so", "x"}, {"/a/x.so", "x~1"}},
+         2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ModuleRegistry registry(row.capacity);
+        Files files;
+        std::vector<ModuleRecord> last;
+        for (const auto &scan : row.scans) last = registry.recordsFor(files.scan(scan));
+        const auto names = namesByPath(last);
+        for (const auto &[path, name] : row.lastNames) {
+            SCOPED_TRACE(path);
+            ASSERT_TRUE(names.count(path));
+            EXPECT_EQ(names.at(path), name);
+        }
+    }
+}
+
+TEST(ModuleRegistry, RecordsComeSortedByNameWithTheirOwnCounts) {
+    ModuleRegistry registry;
+    Files files;
+    std::vector<ScannedFile> scan =
+        files.scan({"/z/libz.so", "/b/libc.so", "/a/LIBC.so", "/usr/\xC3\xA9t\xC3\xA9.so", "/q/_under", "/q/Zed"});
+    scan[1].usage = 7;
+    scan[2].usage = 70000;  // past what a 16-bit count holds
+    const auto records = registry.recordsFor(scan);
+    std::vector<std::string> names;
+    for (const ModuleRecord &r : records) names.push_back(r.name);
+    // Letters fold to lower case, so '_' (0x5F) comes before them; bytes
+    // from 0x80 on come after ASCII.
+    EXPECT_EQ(names, (std::vector<std::string>{"_under", "LIBC", "libc~1", "libz", "Zed", "\xC3\xA9t\xC3\xA9"}));
+    EXPECT_EQ(records[1].usage, 0xFFFF);
+    EXPECT_EQ(records[2].usage, 7);
+}
+
+// Two files whose preferred handles clash.
+std::pair<FileId, FileId> clashingFiles() {
+    const FileId first{0x0801, 1};
+    for (std::uint64_t inode = 2;; ++inode)
+        if (preferredHandle(FileId{0x0801, inode}) == preferredHandle(first)) return {first, FileId{0x0801, inode}};
+}
+
+TEST(ModuleRegistry, HandlesAreUniqueAndKept) {
+    const auto [first, second] = clashingFiles();
+    ModuleRegistry registry;
+    const auto records = registry.recordsFor({{second, "/b/two.so", 1}, {first, "/a/one.so", 1}});
+    ASSERT_EQ(records.size(), 2u);
+    // Named in path order, so /a/one.so has the value both ask for.
+    EXPECT_EQ(records[0].name, "one");
+    EXPECT_EQ(records[0].handle, preferredHandle(first));
+    EXPECT_NE(records[1].handle, records[0].handle);
+    EXPECT_EQ(records[1].handle, preferredHandle(first) % 0x7FFF + 1) << "the next free value";
+
+    // Kept across scans, also by a file that was away for a while.
+    registry.recordsFor({{second, "/b/two.so", 1}});
+    const auto again = registry.recordsFor({{first, "/a/one.so", 1}, {second, "/b/two.so", 1}});
+    EXPECT_EQ(again, records);
+}
+
+TEST(ModuleRegistry, HandlesPrintAsPositiveNumbersUntilThatRangeIsFull) {
+    ModuleRegistry registry;
+    std::vector<ScannedFile> files;
+    for (std::uint64_t inode = 1; inode <= 0x7FFF + 100; ++inode)
+        files.push_back({FileId{0x0801, inode}, "/m/" + std::to_string(inode), 1});
+    const std::vector<ScannedFile> low(files.begin(), files.begin() + 0x7FFF);
+    std::set<std::uint16_t> handles;
+    for (const ModuleRecord &r : registry.recordsFor(low)) {
+        EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.path << " " << r.handle;
+        handles.insert(r.handle);
+    }
+    EXPECT_EQ(handles.size(), 0x7FFFu);
+    // Past 32,767 files the other half of the range is used, still unique.
+    for (const ModuleRecord &r : registry.recordsFor(files)) handles.insert(r.handle);
+    EXPECT_EQ(handles.size(), files.size());
+    EXPECT_EQ(handles.count(0), 0u);
+}
+
+// The most that can be remembered: every file a full list holds, with a
+// handle each, and the forgotten make room for new ones.
+TEST(ModuleRegistry, StaysWithinItsCapacity) {
+    ModuleRegistry registry(1000);
+    std::set<std::uint16_t> handles;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<ScannedFile> files;
+        for (std::uint64_t i = 0; i < 700; ++i) {
+            const std::uint64_t inode = static_cast<std::uint64_t>(round) * 700 + i;
+            files.push_back({FileId{1, inode}, "/r/lib" + std::to_string(inode % 50) + ".so", 1});
+        }
+        const auto records = registry.recordsFor(files);
+        EXPECT_EQ(records.size(), 700u);
+        EXPECT_LE(registry.remembered(), 1000u);
+        std::set<std::string> names;
+        handles.clear();
+        for (const ModuleRecord &r : records) {
+            EXPECT_TRUE(names.insert(platform::lowercase(r.name)).second) << r.name;
+            EXPECT_TRUE(handles.insert(r.handle).second) << r.handle;
+        }
+    }
+    // A scan of more files than it may remember keeps the first by stem.
+    std::vector<ScannedFile> many;
+    for (std::uint64_t inode = 0; inode < 1500; ++inode)
+        many.push_back({FileId{2, inode}, "/s/f" + std::to_string(100000 + inode), 1});
+    const auto kept = registry.recordsFor(many);
+    ASSERT_EQ(kept.size(), 1000u);
+    EXPECT_EQ(kept.front().path, "/s/f100000");
+    EXPECT_EQ(kept.back().path, "/s/f100999");
+}
+
+}  // namespace
