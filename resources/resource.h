@@ -14,6 +14,16 @@
 #define IDC_BYCOUNT 110     /* auto check box "by &count" */
 #define IDC_STATIC (-1)     /* a static without an ID of its own */
 
+/* Where the differences list and its column headings start across, in
+ * template units.  The list's tab stops are the headings' positions less
+ * the list's, so each column starts under its heading. */
+#define XPOS_DIFFS 8        /* the differences list */
+#define XPOS_NAME 8         /* heading "name" */
+#define XPOS_COUNT 54       /* heading "count" */
+#define XPOS_HANDLE 90      /* heading "handle" */
+#define XPOS_TYPE 135       /* heading "type" */
+#define XPOS_PATH 171       /* heading "path / file name" */
+
 /* About box */
 #define IDD_ABOUT 2
 #define IDC_DATE 502        /* static: build date */

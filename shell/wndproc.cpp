@@ -89,10 +89,9 @@ static void OnCommand(HWND hwnd, WPARAM id)
 
 LRESULT CALLBACK WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    /* Computed on the first message, once. */
-    static WORD quarterBaseX = LOWORD(GetDialogBaseUnits()) >> 2;
-    static short tabStops[4] = {(short)(quarterBaseX * 28), (short)(quarterBaseX * 40), (short)(quarterBaseX * 52),
-                                (short)(quarterBaseX * 56)};
+    /* Each column starts under its heading, in the list's template units. */
+    static short tabStops[4] = {XPOS_COUNT - XPOS_DIFFS, XPOS_HANDLE - XPOS_DIFFS, XPOS_TYPE - XPOS_DIFFS,
+                                XPOS_PATH - XPOS_DIFFS};
     PAINTSTRUCT ps;
 
     switch (message) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/listbox.h"
+#include "controls/static.h"
 #include "globals.h"
 #include "program_run.h"
 #include "resource.h"
@@ -45,16 +46,86 @@ TEST(MainWindow, StartsWithTheBeforeListFilledAndByNameChecked) {
                                EXPECT_EQ(byCount, 0);
                                EXPECT_EQ(diffListed, 0);
                                EXPECT_EQ(firstPaint, 0);
-                               // Base units of 8: quarterBaseX 2, stops at 56, 80, 104, 112.
                                const auto *diffs = platform::listBoxState(GetDlgItem(hMainWnd, IDC_DIFFS));
                                ASSERT_NE(diffs, nullptr);
-                               EXPECT_EQ(diffs->tabStops, (std::vector<int>{56, 80, 104, 112}));
+                               EXPECT_EQ(diffs->tabStops.size(), 4u);
                                // (tmAveCharWidth + 286) characters of 8 pixels.
                                EXPECT_EQ(diffs->horizontalExtent, (8 + 286) * 8);
                                EXPECT_EQ(GetFocus(), GetDlgItem(hMainWnd, IDC_LISTDIFF));
                                close(p);
                            })
                            .run();
+    EXPECT_EQ(result, 0);
+}
+
+// Where each field of item `index` starts, in the main window's client
+// pixels: GDI's widths and the list's tab stops, as a presentation lays the
+// row out.
+std::vector<int> columnStarts(HWND list, int index) {
+    const platform::Window *w = platform::WindowSystem::current().window(list);
+    const platform::Window *dialog = platform::WindowSystem::current().window(GetParent(list));
+    const platform::ListBoxState *state = platform::listBoxState(list);
+    std::vector<int> starts;
+    if (w == nullptr || dialog == nullptr || dialog->dialog == nullptr || !state->items.contains(index)) return starts;
+    const std::string &text = state->items[index].text;
+    HDC dc = GetDC(list);
+    int x = 0;
+    for (std::size_t from = 0;;) {
+        starts.push_back(w->rect.x + x);
+        const std::size_t tab = text.find('\t', from);
+        const std::string field = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+        x += LOWORD(GetTextExtent(dc, field.c_str(), static_cast<int>(field.size())));
+        if (tab == std::string::npos) break;
+        x = platform::nextTabPosition(*state, x, dialog->dialog->baseUnitX);
+        from = tab + 1;
+    }
+    ReleaseDC(list, dc);
+    return starts;
+}
+
+// The left edge of the main window's static that reads `text`.
+int headingLeft(const char *text) {
+    for (HWND child : platform::WindowSystem::current().window(hMainWnd)->children) {
+        const platform::Window *w = platform::WindowSystem::current().window(child);
+        if (w->windowClass->proc == platform::StaticWndProc && w->text == text) return w->rect.x;
+    }
+    ADD_FAILURE() << "no heading " << text;
+    return -1000;
+}
+
+TEST(MainWindow, EachColumnOfADifferenceLineStartsUnderItsHeading) {
+    // Handles that print as eight characters, either sign; counts of one and two digits.
+    const std::vector<ModuleRecord> loaded = {
+        {"USER", 0x20, 3, "/lib/user.so"},
+        {"libprobe", 0x4321, 1, "/opt/probe/libprobe.so"},
+        {"libwide_m", 0xC0DE, 12, "/usr/lib/x86_64-linux-gnu/libwide_m.so.6"},
+        {"plugin", 0x7FFF, 2, "/opt/a folder.d/plugin"}};
+    const int result =
+        ProgramRun({loaded[0]})
+            .then([&](ProgramRun &p) {
+                p.setModules(loaded);
+                p.click(IDC_LISTDIFF);
+            })
+            .then([](ProgramRun &p) {
+                const HWND diffs = GetDlgItem(hMainWnd, IDC_DIFFS);
+                const std::vector<int> headings = {headingLeft("name"), headingLeft("count"), headingLeft("handle"),
+                                                   headingLeft("type"), headingLeft("path / file name")};
+                HDC dc = GetDC(hMainWnd);
+                TEXTMETRIC metrics;
+                GetTextMetrics(dc, &metrics);
+                ReleaseDC(hMainWnd, dc);
+                const std::vector<std::string> lines = p.texts(IDC_DIFFS);
+                ASSERT_EQ(lines.size(), 3u);
+                for (int i = 0; i < 3; ++i) {
+                    SCOPED_TRACE(lines[static_cast<std::size_t>(i)]);
+                    const std::vector<int> starts = columnStarts(diffs, i);
+                    ASSERT_EQ(starts.size(), headings.size());
+                    for (std::size_t c = 0; c < starts.size(); ++c)
+                        EXPECT_NEAR(starts[c], headings[c], metrics.tmAveCharWidth) << "column " << c;
+                }
+                close(p);
+            })
+            .run();
     EXPECT_EQ(result, 0);
 }
 

@@ -87,7 +87,6 @@ TEST_F(Showing, SystemFontGivesTheDesignedBaseUnits) {
     const LONG units = GetDialogBaseUnits();
     EXPECT_GE(LOWORD(units), 8);
     EXPECT_LE(LOWORD(units), 11);
-    EXPECT_EQ(LOWORD(units) >> 2, 2) << "the differences list's tab stops are computed from this";
     EXPECT_EQ(HIWORD(units), 16);
 }
 
