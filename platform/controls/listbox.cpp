@@ -45,14 +45,34 @@ void clampTopIndex(ListBoxState &state) {
     state.topIndex = std::clamp(state.topIndex, 0, std::max(0, state.items.size() - 1));
 }
 
+// The window's height for whole rows, from the height it was created with.
+// What is not rows (frame, scroll bars) is the window's height less the rows'
+// part that WM_SIZE reported; with no report yet, nothing.
+void fitWholeRows(HWND hwnd, ListBoxState &state) {
+    Window *w = windowOf(hwnd);
+    if (w == nullptr || !state.integralHeight) return;
+    const int frame = state.viewHeight >= 0 ? std::max(0, w->rect.height - state.viewHeight) : 0;
+    const int rows = state.requestedHeight - frame;
+    // Less than one row: the list keeps the height it was given.
+    const int height = rows < state.itemHeight ? state.requestedHeight : state.requestedHeight - rows % state.itemHeight;
+    if (height == w->rect.height) return;
+    w->rect.height = height;
+    if (state.viewHeight >= 0) state.viewHeight = std::max(0, height - frame);
+    notifyChange(hwnd, WindowChange::Moved);
+}
+
 void listBoxCreate(HWND hwnd) {
     Window *w = windowOf(hwnd);
     auto state = std::make_unique<ListBoxState>();
     state->sorted = (w->style & LBS_SORT) != 0;
     state->notify = (w->style & LBS_NOTIFY) != 0;
     state->useTabStops = (w->style & LBS_USETABSTOPS) != 0;
+    state->integralHeight = (w->style & LBS_NOINTEGRALHEIGHT) == 0;
+    state->requestedHeight = w->rect.height;
     state->itemHeight = std::max(1, WindowSystem::current().presentation().metrics(w->font).height);
+    ListBoxState &created = *state;
     w->control = std::move(state);
+    fitWholeRows(hwnd, created);
 }
 
 LRESULT listBoxAddString(HWND hwnd, ListBoxState &state, const char *text) {
@@ -269,10 +289,12 @@ LRESULT CALLBACK ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_SETFONT:
         DefWindowProc(hwnd, message, wParam, lParam);
         state->itemHeight = std::max(1, WindowSystem::current().presentation().metrics(windowOf(hwnd)->font).height);
+        fitWholeRows(hwnd, *state);
         changed(hwnd);
         return 0;
     case WM_SIZE:
-        state->viewHeight = static_cast<std::int16_t>(HIWORD(lParam));
+        state->viewHeight = std::max(0, static_cast<int>(static_cast<std::int16_t>(HIWORD(lParam))));
+        fitWholeRows(hwnd, *state);
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: listBoxClick(hwnd, lParam, false); return 0;

@@ -21,6 +21,8 @@ struct ListBoxState : ControlState {
     int horizontalExtent = 0;     // pixels the user can scroll across
     int itemHeight = 16;          // pixels, from the font
     int viewHeight = -1;          // pixels that show rows, as WM_SIZE last said; -1: the window's height
+    int requestedHeight = 0;      // the window's height as created; whole rows are fitted into it
+    bool integralHeight = true;   // no LBS_NOINTEGRALHEIGHT: the list is as high as its whole rows
     bool sorted = false;          // LBS_SORT
     bool notify = false;          // LBS_NOTIFY
     bool useTabStops = false;     // LBS_USETABSTOPS
@@ -39,6 +41,11 @@ int nextTabPosition(const ListBoxState &state, int x, int baseUnitX);
 // Rows that fit in the part of the list box that shows them.  The
 // presentation tells the list that height with WM_SIZE (its client area
 // within the border and scroll bars); until then it is the window's height.
+//
+// Without LBS_NOINTEGRALHEIGHT that part holds whole rows only: the list
+// shrinks its window from the height it was created with by what a partial
+// last row would take, when it is created, when its font changes and when
+// WM_SIZE says how much of it the frame and scroll bars take.
 int visibleRows(HWND hwnd);
 
 }  // namespace platform

@@ -99,6 +99,19 @@ const WindowClass *WindowSystem::findClass(std::string_view name, HINSTANCE inst
     return anyApplication != nullptr ? anyApplication : builtIn;
 }
 
+void WindowSystem::post(const MSG &message) {
+    if (message.message == WM_SIZE) {
+        const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const MSG &m) {
+            return m.hwnd == message.hwnd && m.message == WM_SIZE;
+        });
+        if (waiting != queue_.end()) {
+            *waiting = message;
+            return;
+        }
+    }
+    queue_.push_back(message);
+}
+
 bool WindowSystem::takePosted(MSG &message) {
     if (queue_.empty()) return false;
     message = queue_.front();

@@ -87,7 +87,9 @@ public:
     void setActiveWindow(HWND handle) { active_ = handle; }
 
     // ---- The message queue
-    void post(const MSG &message) { queue_.push_back(message); }
+    // A WM_SIZE for a window that has one waiting takes its place: only the
+    // latest size counts, and a list box fits its rows to it.
+    void post(const MSG &message);
     void postFront(const MSG &message) { queue_.push_front(message); }
     bool hasPosted() const { return !queue_.empty(); }
     bool takePosted(MSG &message);

@@ -52,6 +52,14 @@ TEST(MainWindow, StartsWithTheBeforeListFilledAndByNameChecked) {
                                // (tmAveCharWidth + 286) characters of 8 pixels.
                                EXPECT_EQ(diffs->horizontalExtent, (8 + 286) * 8);
                                EXPECT_EQ(GetFocus(), GetDlgItem(hMainWnd, IDC_LISTDIFF));
+                               // Each list is as high as its whole rows.
+                               for (int id : {IDC_BEFORE, IDC_AFTER, IDC_DIFFS}) {
+                                   SCOPED_TRACE(id);
+                                   const HWND list = GetDlgItem(hMainWnd, id);
+                                   const int height = platform::WindowSystem::current().window(list)->rect.height;
+                                   EXPECT_EQ(platform::visibleRows(list) * platform::listBoxState(list)->itemHeight,
+                                             height);
+                               }
                                close(p);
                            })
                            .run();

@@ -82,11 +82,26 @@ void ListBoxWidget::syncScrollBars() {
     horizontalScrollBar()->setPageStep(std::max(1, width));
     horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
     syncing_ = false;
+    reportRowsHeight();
+}
 
-    // The list pages and scrolls its selection into view by the rows that
-    // show, inside the frame and the scroll bars.
+// The list pages, scrolls its selection into view and fits its whole rows by
+// the part that shows rows, inside the frame and the scroll bars.  That part
+// is known once Qt has laid the area out at the window's size; the bars come
+// and go a moment after their ranges change, so the viewport's own resizes
+// are told too.
+void ListBoxWidget::reportRowsHeight() {
+    const ListBoxState *state = listBoxState(hwnd());
+    const Window *w = platformWindow(hwnd());
+    if (state == nullptr || w == nullptr || testAttribute(Qt::WA_PendingResizeEvent) || height() != w->rect.height)
+        return;
     if (state->viewHeight != viewport()->height())
         PostMessage(hwnd(), WM_SIZE, 0, MAKELPARAM(viewport()->width(), viewport()->height()));
+}
+
+bool ListBoxWidget::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::Resize) reportRowsHeight();
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void ListBoxWidget::userScrolled(int topIndex) {

@@ -27,11 +27,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void syncScrollBars();
+    void reportRowsHeight();
     void userScrolled(int topIndex);
     void drawRow(QPainter &painter, const QString &text, int y, int rowHeight, int baseUnitX) const;
 

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "controls/listbox.h"
 #include "presentation/terminal/cell_text.h"
 #include "presentation/terminal/layout.h"
+#include "user/window_system.h"
 
 namespace platform::terminal {
 
@@ -35,9 +37,20 @@ int TerminalPresentation::textWidth(const FontSpec &, std::string_view text) {
 
 void TerminalPresentation::windowChanged(HWND window, WindowChange change) {
     stale_ = true;
+    if (change == WindowChange::Created || change == WindowChange::Moved) tellRows(window);
     if (change != WindowChange::Destroyed) return;
     view_.sideways.erase(window);
     if (view_.menu && view_.menu->window == window) view_.menu.reset();
+}
+
+// A list box pages and fits its whole rows by the rows drawn between its
+// frame lines, not by its pixel height.
+void TerminalPresentation::tellRows(HWND window) {
+    const Window *w = windowOf(window);
+    const ListBoxState *state = listBoxState(window);
+    if (w == nullptr || state == nullptr) return;
+    const int height = listRowsOf(w->rect, state->itemHeight).items * state->itemHeight;
+    if (state->viewHeight != height) PostMessage(window, WM_SIZE, 0, MAKELPARAM(listTextColumns(window) * cellWidth, height));
 }
 
 void TerminalPresentation::render() {

@@ -26,6 +26,7 @@ public:
 
 private:
     void render();
+    void tellRows(HWND window);
     std::optional<KeyPress> nextKey();
 
     // terminal_input.cpp

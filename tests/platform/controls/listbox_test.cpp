@@ -210,6 +210,55 @@ TEST(ListBox, PagesByTheRowsThePresentationShows) {
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 19);
 }
 
+struct HeightRow {
+    const char *name;
+    DWORD style;
+    int requested;            // pixels the list is created with
+    std::vector<int> frames;  // each a WM_SIZE saying the frame and bars take this much of the current height
+    int height;               // the list's height after them
+    int rows;
+};
+
+// Rows of 16 pixels; the presentation's reports take the frame off the height the list has at that moment.
+TEST(ListBox, WithoutNoIntegralHeightShowsWholeRowsOnly) {
+    const DWORD plain = LBS_NOTIFY | LBS_SORT;
+    const std::vector<HeightRow> rows = {
+        {"a partial last row is left out", plain, 72, {}, 64, 4},
+        {"frame and bars leave room for fewer rows", plain, 80, {20}, 68, 3},
+        {"a smaller frame gives the rows back", plain, 80, {20, 2}, 66, 4},
+        {"frames coming and going never wear the list down", plain, 80, {2, 20, 2, 20, 2}, 66, 4},
+        {"whole rows already", plain, 64, {}, 64, 4},
+        {"less than one row keeps its height", plain, 10, {}, 10, 1},
+        {"a frame leaving less than one row keeps the height", plain, 24, {10}, 24, 1},
+        {"no integral height keeps the height given", plain | LBS_NOINTEGRALHEIGHT, 72, {}, 72, 4},
+        {"no integral height keeps it with a frame too", plain | LBS_NOINTEGRALHEIGHT, 72, {20}, 72, 3},
+    };
+    for (const HeightRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        HostWindow host;
+        const HWND list = host.addListBox(listId, row.style, row.requested);
+        int frame = 0;
+        for (int f : row.frames) {
+            frame = f;
+            const int height = platform::windowOf(list)->rect.height;
+            SendMessage(list, WM_SIZE, 0, MAKELPARAM(200, height - frame));
+        }
+        EXPECT_EQ(platform::windowOf(list)->rect.height, row.height);
+        EXPECT_EQ(platform::visibleRows(list), row.rows);
+        if ((row.style & LBS_NOINTEGRALHEIGHT) == 0 && row.requested - frame >= 16) {
+            EXPECT_EQ(platform::listBoxState(list)->viewHeight, row.frames.empty() ? -1 : row.rows * 16)
+                << "the part that shows rows holds them whole";
+        }
+        const std::size_t moves = host.presentation().changes(platform::WindowChange::Moved);
+        if (row.height != row.requested) {
+            EXPECT_GT(moves, 0u) << "the presentation hears of the new height";
+        }
+        if (row.style & LBS_NOINTEGRALHEIGHT) {
+            EXPECT_EQ(moves, 0u);
+        }
+    }
+}
+
 // The searches use the sorted order; they must answer as a walk would:
 // from the item after the start to the end, then from the top.
 TEST(ListBox, SortedSearchesAnswerAsAWalkThroughEveryItem) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/listbox.h"
 #include "host_window.h"
 #include "program_instance.h"
 #include "resource.h"
@@ -79,7 +80,10 @@ TEST_F(Dialogs, ATemplateNamingAClassMakesAWindowOfThatClass) {
     EXPECT_EQ(after->rect.x, 256);
     EXPECT_EQ(after->rect.y, 56);
     EXPECT_EQ(after->rect.width, 232);
-    EXPECT_EQ(after->rect.height, 72);
+    // 36 units are 72 pixels; the list keeps the four whole rows of 16 in them.
+    ASSERT_NE(platform::listBoxState(after->handle), nullptr);
+    EXPECT_EQ(platform::listBoxState(after->handle)->requestedHeight, 72);
+    EXPECT_EQ(after->rect.height, 64);
     EXPECT_EQ(platform::windowOf(w->children[16])->text, "List differences");
     EXPECT_EQ(GetDlgItem(main, IDC_BYNAME), w->children[15]);
 }

@@ -60,6 +60,24 @@ TEST(Queue, TheLoopEndsWhenInputCanComeNoMore) {
     EXPECT_NE(msg.wParam, 0);
 }
 
+TEST(Queue, AWaitingSizeTakesTheLatestSizeInItsPlace) {
+    HostWindow host;
+    const HWND button = host.addButton(1, BS_PUSHBUTTON, "b");
+    PostMessage(host.handle(), WM_SIZE, 0, MAKELPARAM(10, 20));
+    PostMessage(host.handle(), WM_USER, 0, 0);
+    PostMessage(button, WM_SIZE, 0, MAKELPARAM(1, 2));
+    PostMessage(host.handle(), WM_SIZE, 0, MAKELPARAM(30, 40));
+
+    std::vector<std::pair<UINT, LPARAM>> got;
+    while (platform::WindowSystem::current().hasPosted()) {
+        MSG msg;
+        ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
+        got.emplace_back(msg.message, msg.lParam);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, LPARAM>>{
+                       {WM_SIZE, MAKELPARAM(30, 40)}, {WM_USER, 0}, {WM_SIZE, MAKELPARAM(1, 2)}}));
+}
+
 TEST(Queue, MessagesForADestroyedWindowAreDropped) {
     HostWindow host;
     const HWND button = host.addButton(1, BS_PUSHBUTTON, "b");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/listbox.h"
 #include "controls/static.h"
 #include "presentation/qt/button_widget.h"
 #include "presentation/qt/fonts.h"
@@ -114,6 +115,44 @@ TEST_F(Showing, AboutBoxFontIsASmallerSansSerif) {
     EXPECT_EQ(about.pixelSize(), 11) << "8 points at 96 dpi";
     EXPECT_FALSE(about.bold());
     EXPECT_LT(about.pixelSize(), system.pixelSize());
+}
+
+// Inside its frame and scroll bars, every list of the main window holds
+// whole rows, and the list pages by just those; one made with
+// LBS_NOINTEGRALHEIGHT keeps the height it was given.
+TEST_F(Showing, ListsShowWholeRowsUnlessToldNotTo) {
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = "module" + std::to_string(100 + i) + "\t1  \t00012345\tso\t/usr/lib/module.so";
+        for (int id : {IDC_BEFORE, IDC_AFTER, IDC_DIFFS})
+            SendDlgItemMessage(main(), id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETHORIZONTALEXTENT, 3000, 0);
+    const HWND loose = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
+                                    8, 8, 100, 75, main(), static_cast<HMENU>(900), 0, nullptr);
+    ASSERT_NE(loose, 0);
+    for (int i = 0; i < 30; ++i) SendMessage(loose, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    pump();
+    pump();
+
+    for (int id : {IDC_BEFORE, IDC_AFTER, IDC_DIFFS}) {
+        SCOPED_TRACE(id);
+        auto *list = widgetAs<ListBoxWidget>(id);
+        ASSERT_NE(list, nullptr);
+        const auto *state = platform::listBoxState(item(id));
+        const int shown = list->viewport()->height();
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(shown % state->itemHeight, 0) << "a row cut at the bottom: " << shown << " of rows " << state->itemHeight;
+        EXPECT_EQ(platform::visibleRows(item(id)) * state->itemHeight, shown) << "the list pages by the rows shown";
+        EXPECT_EQ(list->height(), platform::WindowSystem::current().window(item(id))->rect.height);
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    }
+    EXPECT_TRUE(widgetAs<ListBoxWidget>(IDC_DIFFS)->horizontalScrollBar()->isVisible());
+
+    auto *list = dynamic_cast<ListBoxWidget *>(widgetOf(loose));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(platform::WindowSystem::current().window(loose)->rect.height, 75);
+    EXPECT_EQ(list->height(), 75);
+    EXPECT_NE(list->viewport()->height() % platform::listBoxState(loose)->itemHeight, 0) << "its last row shows in part";
 }
 
 TEST_F(Showing, ListScrollBarsFollowTheList) {

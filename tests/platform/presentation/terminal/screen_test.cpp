@@ -135,6 +135,33 @@ TEST_F(ProgramScreen, AClickOnACellReachesWhatTheCellShows) {
     }
 }
 
+// Between its frame lines each list shows the rows it pages by, each item
+// whole on a row of its own.
+TEST_F(ProgramScreen, EachListShowsTheRowsItPagesBy) {
+    for (int id : {beforeList, afterList, diffList})
+        for (int i = 0; i < 30; ++i) add(id, "item" + std::to_string(100 + i));
+    const Screen screen = drawScreen(80, 30, view_);
+    for (int id : {beforeList, afterList, diffList}) {
+        SCOPED_TRACE(id);
+        const HWND list = GetDlgItem(main_, id);
+        std::vector<int> rows;
+        for (int row = 0; row < screen.canvas.rows(); ++row)
+            for (int col = 0; col < screen.canvas.cols(); ++col) {
+                const Hit &hit = screen.canvas.at(col, row).hit;
+                if (hit.kind == Hit::Kind::ClientPoint && hit.window == list) {
+                    rows.push_back(row);
+                    break;
+                }
+            }
+        ASSERT_EQ(static_cast<int>(rows.size()), platform::visibleRows(list));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            EXPECT_EQ(rows[k], rows[0] + static_cast<int>(k)) << "rows side by side";
+            EXPECT_NE(narrow(screen.canvas.rowText(rows[k])).find("item" + std::to_string(100 + k)), std::string::npos)
+                << screenText(screen);
+        }
+    }
+}
+
 TEST_F(ProgramScreen, HostileItemTextsShowEscapedAndSendNothingToTheTerminal) {
     const std::vector<std::string> hostile = {"zz\x1b[31mred", "a\x1b]0;title\x07", "b\xc2\x9b" "2J", "c\x9b" "H",
                                               "d\rover", "e\xff\xfe", "f\xe2\x80\xaeg"};
