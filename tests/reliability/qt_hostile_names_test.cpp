@@ -1,22 +1,29 @@
 // The hostile file names of hostile_files.h, loaded for real by a child and
 // listed by the program's own snapshot and pass, as the Qt presentation
-// shows them: characters as they are (markup and escapes never read as
-// such), bytes that are no UTF-8 as replacement characters, and a path cut
-// at its field's end without a broken character left behind.
+// shows them: plain characters as they are (markup never read as such),
+// controls and bytes that are no UTF-8 as the very escapes the terminal
+// shows, and a path cut at its field's end without a broken character left
+// behind.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <QImage>
 #include <QString>
 
+#include <clocale>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compare.h"
 #include "hostile_files.h"
+#include "list_contents.h"
 #include "loader_child.h"
+#include "presentation/terminal/cell_text.h"
 #include "presentation/qt/list_box_widget.h"
 #include "qt_windows.h"
 #include "resource.h"
@@ -51,11 +58,11 @@ struct Shown {
 
 const std::vector<Shown> &shownNames() {
     static const std::vector<Shown> rows{
-        {"newline", QStringLiteral("new\nline")},
-        {"tab", QStringLiteral("tab\there")},
+        {"newline", QStringLiteral("new\\nline")},
+        {"tab", QStringLiteral("tab\there")},  // a tab in a line is a column break wherever it comes from
         {"spaces", QStringLiteral(" two  spa")},
-        {"not UTF-8", QString::fromUtf16(u"lat\uFFFD\uFFFD")},
-        {"terminal escapes", QString::fromUtf16(u"\u001B[31mred\u001B")},
+        {"not UTF-8", QStringLiteral("lat\\xe9\\xff")},
+        {"terminal escapes", QStringLiteral("\\x1b[31mred\\x1b")},
         {"markup", QStringLiteral("<b>bold<i")},
         {"backslash", QStringLiteral("back\\slas")},
         {"name past the path field", QString::fromUtf16(u"long\u00E9\u00E9")},
@@ -64,13 +71,62 @@ const std::vector<Shown> &shownNames() {
     return rows;
 }
 
+// A line as the terminal draws it: each piece between tabs in its cells.
+QString terminalLine(const std::string &line) {
+    QStringList pieces;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        QString piece;
+        for (const platform::terminal::Glyph &g :
+             platform::terminal::glyphsOf(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)))
+            piece += QString::fromWCharArray(g.text.data(), static_cast<qsizetype>(g.text.size()));
+        pieces.push_back(piece);
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+    }
+    return pieces.join(QLatin1Char('\t'));
+}
+
+// Two more copies whose names differ only in a byte that is no UTF-8.
+class OddPair {
+public:
+    OddPair() {
+        char pattern[] = "/tmp/tarvelin-odd-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return;
+        folder_ = pattern;
+        for (const char *name : {"odd\xFE.so", "odd\xFF.so"}) {
+            const std::filesystem::path path = folder_ / name;
+            std::error_code failed;
+            std::filesystem::copy_file(RELIABILITY_PROBE_PLUGIN, path, failed);
+            if (!failed) paths_.push_back(path.string());
+        }
+    }
+    ~OddPair() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    OddPair(const OddPair &) = delete;
+    OddPair &operator=(const OddPair &) = delete;
+    const std::vector<std::string> &paths() const { return paths_; }
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::string> paths_;
+};
+
 using QtHostileNames = testing_support::QtWindows;
 
-TEST_F(QtHostileNames, EachLineShowsItsCharactersAsTheyAre) {
+TEST_F(QtHostileNames, EachLineShowsWhatTheTerminalShows) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "the terminal's widths need a UTF-8 locale";
     reliability::HostileFiles files(RELIABILITY_PROBE_PLUGIN);
     ASSERT_TRUE(files.valid());
+    OddPair odd;
+    ASSERT_EQ(odd.paths().size(), 2u);
+    std::vector<std::string> loaded = files.paths();
+    loaded.insert(loaded.end(), odd.paths().begin(), odd.paths().end());
     reliability::LoaderChild plain({});
-    reliability::LoaderChild hostile(files.paths());
+    reliability::LoaderChild hostile(loaded);
     ASSERT_TRUE(plain.loaded());
     ASSERT_TRUE(hostile.loaded());
     {
@@ -84,19 +140,28 @@ TEST_F(QtHostileNames, EachLineShowsItsCharactersAsTheyAre) {
 
     auto *diffs = widgetAs<ListBoxWidget>(IDC_DIFFS);
     ASSERT_NE(diffs, nullptr);
-    const auto lines = static_cast<int>(SendDlgItemMessage(main(), IDC_DIFFS, LB_GETCOUNT, 0, 0));
-    ASSERT_EQ(lines, static_cast<int>(files.files().size()));
+    const std::vector<std::string> lines = testing_support::listTexts(main(), IDC_DIFFS);
+    ASSERT_EQ(lines.size(), loaded.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const QString shown = diffs->rowText(static_cast<int>(i));
+        EXPECT_EQ(shown, terminalLine(lines[i]));
+        EXPECT_FALSE(shown.contains(QChar(0xFFFD)));
+        for (QChar c : shown) EXPECT_TRUE(c == QLatin1Char('\t') || c.unicode() >= 0x20) << static_cast<int>(c.unicode());
+    }
     for (const Shown &row : shownNames()) {
         SCOPED_TRACE(row.label);
         int found = -1;
-        for (int i = 0; i < lines; ++i)
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
             if (diffs->rowText(i).startsWith(row.name + QStringLiteral("\t1  \t"))) found = i;
-        ASSERT_GE(found, 0) << "no line shows the name as written";
-        const QString shown = diffs->rowText(found);
-        // Only the bytes that are no UTF-8 become replacement characters.
-        const bool foreign = std::string(row.label) == "not UTF-8";
-        EXPECT_EQ(shown.count(QChar(0xFFFD)), foreign ? 4 : 0) << shown.toStdString();
+        EXPECT_GE(found, 0) << "no line shows the name so";
     }
+    int oddLines = 0;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const QString shown = diffs->rowText(i);
+        if (shown.startsWith(QStringLiteral("odd\\xfe\t")) || shown.startsWith(QStringLiteral("odd\\xff\t"))) ++oddLines;
+    }
+    EXPECT_EQ(oddLines, 2) << "names that differ in a byte that is no UTF-8 show apart";
 
     // Every row is drawn, hostile text and all.
     SendDlgItemMessage(main(), IDC_DIFFS, LB_SETTOPINDEX, 0, 0);

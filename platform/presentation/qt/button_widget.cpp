@@ -38,7 +38,7 @@ ButtonWidget::ButtonWidget(HWND hwnd, QWidget *parent) : QWidget(parent), Window
 
 QString ButtonWidget::shownText() const {
     const Window *w = platformWindow(hwnd());
-    return w != nullptr ? fromSystemText(w->text) : QString();
+    return w != nullptr ? shownQtText(w->text) : QString();
 }
 
 void ButtonWidget::paintEvent(QPaintEvent *) {

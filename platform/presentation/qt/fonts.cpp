@@ -76,7 +76,7 @@ FontMetrics Fonts::metrics(const FontSpec &font) {
 }
 
 int Fonts::textWidth(const FontSpec &font, std::string_view text) {
-    return measure(font).horizontalAdvance(fromSystemText(text));
+    return measure(font).horizontalAdvance(shownQtText(text));
 }
 
 }  // namespace platform::qt

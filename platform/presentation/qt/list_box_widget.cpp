@@ -55,7 +55,8 @@ void ListBoxWidget::place() {
 QString ListBoxWidget::rowText(int index) const {
     const ListBoxState *state = listBoxState(hwnd());
     if (state == nullptr || !state->items.contains(index)) return {};
-    return fromSystemText(state->items[index].text);
+    // Tabs stay only where they break the row into columns.
+    return shownQtText(state->items[index].text, ShownOptions{state->useTabStops, false});
 }
 
 int ListBoxWidget::wholeRows() const {
@@ -117,18 +118,27 @@ void ListBoxWidget::resizeEvent(QResizeEvent *event) {
 
 void ListBoxWidget::scrollContentsBy(int, int) { viewport()->update(); }
 
-void ListBoxWidget::drawRow(QPainter &painter, const QString &text, int y, int rowHeight, int baseUnitX) const {
+std::vector<ListBoxWidget::Column> ListBoxWidget::rowColumns(int index) const {
     const ListBoxState *state = listBoxState(hwnd());
+    std::vector<Column> columns;
+    if (state == nullptr || !state->items.contains(index)) return columns;
+    const QFontMetrics metrics = fontMetrics();
+    const int baseUnitX = dialogBaseUnitX(hwnd());
+    int x = 0;
+    const QStringList pieces = rowText(index).split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) x = nextTabPosition(*state, x, baseUnitX);
+        columns.push_back(Column{textMargin + x, pieces[i]});
+        x += metrics.horizontalAdvance(pieces[i]);
+    }
+    return columns;
+}
+
+void ListBoxWidget::drawRow(QPainter &painter, int index, int y, int rowHeight) const {
     const QFontMetrics metrics = fontMetrics();
     const int offset = horizontalScrollBar()->value();
     const int baseline = y + (rowHeight - metrics.height()) / 2 + metrics.ascent();
-    int x = 0;
-    const QStringList columns = text.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (i > 0) x = state->useTabStops ? nextTabPosition(*state, x, baseUnitX) : x + metrics.horizontalAdvance(' ');
-        painter.drawText(QPoint(textMargin + x - offset, baseline), columns[i]);
-        x += metrics.horizontalAdvance(columns[i]);
-    }
+    for (const Column &column : rowColumns(index)) painter.drawText(QPoint(column.x - offset, baseline), column.text);
 }
 
 void ListBoxWidget::paintEvent(QPaintEvent *) {
@@ -138,7 +148,6 @@ void ListBoxWidget::paintEvent(QPaintEvent *) {
     QStyleOption option;
     initPlatformStyle(option, this, hwnd());
     const int rowHeight = state->itemHeight;
-    const int baseUnitX = dialogBaseUnitX(hwnd());
     const int width = viewport()->width();
     const bool focused = hasPlatformFocus(hwnd());
     // The focus frame sits on the selected item, or on the top one.
@@ -151,7 +160,7 @@ void ListBoxWidget::paintEvent(QPaintEvent *) {
         const bool selected = index == state->selection;
         if (selected) painter.fillRect(rowRect, option.palette.brush(QPalette::Highlight));
         painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        drawRow(painter, rowText(index), rowRect.y(), rowHeight, baseUnitX);
+        drawRow(painter, index, rowRect.y(), rowHeight);
         if (focused && index == caret) {
             QStyleOptionFocusRect frame;
             frame.QStyleOption::operator=(option);

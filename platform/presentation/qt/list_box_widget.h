@@ -6,6 +6,8 @@
 
 #include <QAbstractScrollArea>
 
+#include <vector>
+
 #include "presentation/qt/window_view.h"
 
 namespace platform::qt {
@@ -20,6 +22,13 @@ public:
 
     // The text of item `index` as drawn, tabs included; empty past the end.
     QString rowText(int index) const;
+    // Its columns as drawn: each piece between tabs and where it starts, in
+    // viewport pixels before any sideways scrolling.
+    struct Column {
+        int x;
+        QString text;
+    };
+    std::vector<Column> rowColumns(int index) const;
     // How many rows the viewport shows whole.
     int wholeRows() const;
 
@@ -35,7 +44,7 @@ private:
     void syncScrollBars();
     void reportRowsHeight();
     void userScrolled(int topIndex);
-    void drawRow(QPainter &painter, const QString &text, int y, int rowHeight, int baseUnitX) const;
+    void drawRow(QPainter &painter, int index, int y, int rowHeight) const;
 
     bool syncing_ = false;  // the bars are being set from the list's state
 };

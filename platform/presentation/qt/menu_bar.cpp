@@ -31,13 +31,13 @@ void addItem(QWidget &menu, const resources::MenuItemTemplate &item, HWND window
     }
     const bool enabled = (item.flags & (grayed | disabled)) == 0;
     if (item.flags & popup) {
-        auto *sub = new QMenu(fromSystemText(item.text), &menu);
+        auto *sub = new QMenu(shownQtText(item.text), &menu);
         sub->setEnabled(enabled);
         addItems(*sub, item.items, window);
         menu.addAction(sub->menuAction());
         return;
     }
-    auto *action = new QAction(fromSystemText(item.text), &menu);
+    auto *action = new QAction(shownQtText(item.text, ShownOptions{true, false}), &menu);
     action->setEnabled(enabled);
     if (item.flags & checked) {
         action->setCheckable(true);

@@ -38,7 +38,7 @@ StaticWidget::StaticWidget(HWND hwnd, QWidget *parent) : QWidget(parent), Window
 
 QString StaticWidget::shownText() const {
     const Window *w = platformWindow(hwnd());
-    return w != nullptr ? fromSystemText(w->text) : QString();
+    return w != nullptr ? shownQtText(w->text, ShownOptions{false, true}) : QString();
 }
 
 void StaticWidget::paintEvent(QPaintEvent *) {

@@ -1,8 +1,9 @@
 // Text from the system turned into character cells that are safe to send to
-// a terminal: valid UTF-8 becomes wide characters with their cell widths;
-// control characters, C1 controls, characters the terminal cannot show and
-// invalid bytes become visible escapes (\t, \n, \r, \xNN for each byte), so
-// no text can move the cursor or change colours.
+// a terminal: valid UTF-8 becomes wide characters with their cell widths.
+// What the platform's rule escapes (support/shown_text.h: controls, the
+// characters that reorder text, invalid bytes) shows as the same escapes as
+// in any presentation (\t, \n, \r, \xNN for each byte); so do the characters
+// this terminal cannot show.  No text can move the cursor or change colours.
 #pragma once
 
 #include <string>

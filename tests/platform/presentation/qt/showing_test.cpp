@@ -1,5 +1,6 @@
-// What the widgets show: texts exactly as the window system holds them
-// (plain, never rich text), and a layout in which the template's texts fit.
+// What the widgets show: texts as the window system holds them (plain, never
+// rich text, with controls and bytes that are no UTF-8 escaped), and a layout
+// in which the template's texts fit and lists show whole rows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -30,24 +31,38 @@ using testing_support::QtWindows;
 struct TextRow {
     const char *name;
     std::string text;  // as the program hands it over
-    QString shown;
+    QString list;      // as the differences list shows it
+    QString label;     // as a static shows it
+    QString button;
 };
 
 const std::vector<TextRow> &textRows() {
     static const std::vector<TextRow> rows{
-        {"markup stays characters", "<b>x</b>", QStringLiteral("<b>x</b>")},
-        {"an entity stays characters", "a &amp; b", QStringLiteral("a &amp; b")},
-        {"a tab is kept for the columns", "name\t1  \tpath", QStringLiteral("name\t1  \tpath")},
-        {"UTF-8 is decoded", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
-        {"a stray byte is a replacement character", "bad\xff!", QStringLiteral("bad\uFFFD!")},
-        {"a cut sequence is a replacement character", "end\xc3", QStringLiteral("end\uFFFD")},
+        {"a stray byte is escaped", "bad\xff!", QStringLiteral("bad\\xff!"), QStringLiteral("bad\\xff!"),
+         QStringLiteral("bad\\xff!")},
+        {"a cut sequence is escaped", "end\xc3", QStringLiteral("end\\xc3"), QStringLiteral("end\\xc3"),
+         QStringLiteral("end\\xc3")},
+        {"controls are escaped", "a\x1b[31mb\x07", QStringLiteral("a\\x1b[31mb\\x07"),
+         QStringLiteral("a\\x1b[31mb\\x07"), QStringLiteral("a\\x1b[31mb\\x07")},
+        {"a direction override is escaped", "a\xe2\x80\xae" "b", QStringLiteral("a\\xe2\\x80\\xaeb"),
+         QStringLiteral("a\\xe2\\x80\\xaeb"), QStringLiteral("a\\xe2\\x80\\xaeb")},
+        {"a tab breaks a list's columns, elsewhere it is escaped", "name\t1  \tpath", QStringLiteral("name\t1  \tpath"),
+         QStringLiteral("name\\t1  \\tpath"), QStringLiteral("name\\t1  \\tpath")},
+        {"a newline breaks a static's lines, elsewhere it is escaped", "one\ntwo\r\n", QStringLiteral("one\\ntwo\\r\\n"),
+         QStringLiteral("one\ntwo\n"), QStringLiteral("one\\ntwo\\r\\n")},
+        {"markup stays characters", "<b>x</b>", QStringLiteral("<b>x</b>"), QStringLiteral("<b>x</b>"),
+         QStringLiteral("<b>x</b>")},
+        {"an entity stays characters", "a &amp; b", QStringLiteral("a &amp; b"), QStringLiteral("a &amp; b"),
+         QStringLiteral("a &amp; b")},
+        {"UTF-8 is decoded", "caf\xc3\xa9", QStringLiteral("caf\u00e9"), QStringLiteral("caf\u00e9"),
+         QStringLiteral("caf\u00e9")},
     };
     return rows;
 }
 
 using Showing = QtWindows;
 
-TEST_F(Showing, ListItemsAreShownAsPlainText) {
+TEST_F(Showing, ListItemsAreShownAsPlainTextWithOddBytesEscaped) {
     auto *list = widgetAs<ListBoxWidget>(IDC_DIFFS);
     ASSERT_NE(list, nullptr);
     for (const TextRow &row : textRows()) {
@@ -55,11 +70,17 @@ TEST_F(Showing, ListItemsAreShownAsPlainText) {
         SendDlgItemMessage(main(), IDC_DIFFS, LB_RESETCONTENT, 0, 0);
         SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.text.c_str()));
         pump();
-        EXPECT_EQ(list->rowText(0), row.shown);
+        EXPECT_EQ(list->rowText(0), row.list);
     }
+    // Bytes that are no UTF-8 keep names apart that a replacement character would make one.
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("lat\xe9\xfe"));
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("lat\xe9\xff"));
+    pump();
+    EXPECT_NE(list->rowText(0), list->rowText(1));
 }
 
-TEST_F(Showing, StaticAndButtonTextsAreShownAsPlainText) {
+TEST_F(Showing, StaticAndButtonTextsAreShownAsPlainTextWithOddBytesEscaped) {
     auto *label = widgetAs<StaticWidget>(IDC_STATIC);
     auto *button = widgetAs<ButtonWidget>(IDC_RESETALL);
     ASSERT_NE(label, nullptr);
@@ -69,8 +90,8 @@ TEST_F(Showing, StaticAndButtonTextsAreShownAsPlainText) {
         SetDlgItemText(main(), IDC_STATIC, row.text.c_str());
         SetDlgItemText(main(), IDC_RESETALL, row.text.c_str());
         pump();
-        EXPECT_EQ(label->shownText(), row.shown);
-        EXPECT_EQ(button->shownText(), row.shown);
+        EXPECT_EQ(label->shownText(), row.label);
+        EXPECT_EQ(button->shownText(), row.button);
     }
 }
 
@@ -82,6 +103,10 @@ TEST_F(Showing, CaptionIsShownAsWritten) {
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Tarvelin [*] <i>x</i>"));
+    // and with its odd bytes escaped, as every text.
+    SetWindowText(main(), "Tarvelin\t\xff");
+    pump();
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Tarvelin\\t\\xff"));
 }
 
 TEST_F(Showing, SystemFontGivesTheDesignedBaseUnits) {

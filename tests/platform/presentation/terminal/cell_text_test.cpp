@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "presentation/terminal/cell_text.h"
+#include "support/shown_text.h"
 
 namespace {
 
@@ -104,6 +105,38 @@ TEST_F(CellText, ControlsAndBadBytesBecomeVisibleEscapes) {
                 EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << "control " << static_cast<int>(c);
             }
     }
+}
+
+// The escapes are the platform's, the very text the Qt presentation shows
+// (support/shown_text.h), wherever this terminal can show the rest.
+TEST_F(CellText, EscapesAreTheOnesEveryPresentationShows) {
+    struct Same {
+        const char *name;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Same> rows = {
+        {"bytes that are no UTF-8", "lat\xe9\xff", "lat\\xe9\\xff"},
+        {"a terminal escape", "\x1b[31mred\x1b", "\\x1b[31mred\\x1b"},
+        {"tab, newline, return", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"delete and a C1 control", "x\x7f\xc2\x85y", "x\\x7f\\xc2\\x85y"},
+        {"direction override and isolate", "a\xe2\x80\xae\xe2\x81\xa6" "b", "a\\xe2\\x80\\xae\\xe2\\x81\\xa6b"},
+        {"line separator and byte order mark", "\xe2\x80\xa8\xef\xbb\xbf", "\\xe2\\x80\\xa8\\xef\\xbb\\xbf"},
+        {"overlong, surrogate, past U+10FFFF", "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
+         "\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80"},
+        {"a cut sequence", "ab\xe2\x94", "ab\\xe2\\x94"},
+        {"letters stay", "caf\xc3\xa9 <b>&amp;", "caf\xc3\xa9 <b>&amp;"},
+    };
+    for (const Same &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(shown(glyphsOf(row.text)), row.shown);
+        EXPECT_EQ(platform::shownText(row.text), row.shown);
+    }
+    // Names that differ only in a byte that is no UTF-8 show apart.
+    EXPECT_NE(shown(glyphsOf("odd\xfe")), shown(glyphsOf("odd\xff")));
+    // Kept line breaks are the same breaks.
+    EXPECT_EQ(shown(glyphsOf("one\ntwo\r\nx\ry", TextOptions{true, false, true})), "one|two|x\\ry");
+    EXPECT_EQ(platform::shownText("one\ntwo\r\nx\ry", platform::ShownOptions{false, true}), "one\ntwo\nx\\ry");
 }
 
 TEST_F(CellText, EveryByteValueComesOutSafe) {
