@@ -2,6 +2,7 @@
 // the middle, a check box "[x] text", a radio button "(*) text", a group box
 // a frame with its title in the top line.
 #include <algorithm>
+#include <string>
 
 #include "controls/button.h"
 #include "presentation/terminal/draw_parts.h"
@@ -17,12 +18,26 @@ void markClicks(Canvas &canvas, const Window &button, const CellRect &cells, Ori
     }
 }
 
+// A push button's face: its width, or its text with a blank each side, centred on it.
+CellRect faceOf(const Window &button, const std::vector<Glyph> &text) {
+    const int width = std::max(cellsOf(button.rect).cols, widthOf(text) + 2);
+    return CellRect{columnAt(button.rect.x + button.rect.width / 2 - width * cellWidth / 2), textRowOf(button.rect),
+                    width, 1};
+}
+
+std::string checkMark(const ButtonState &state, bool radio) {
+    static constexpr const char *marks[] = {" ", "x", "-"};
+    const std::string mark = radio ? (state.check ? "*" : " ") : marks[std::min<WORD>(state.check, 2)];
+    return radio ? "(" + mark + ") " : "[" + mark + "] ";
+}
+
 void drawPushButton(Painter &painter, const Window &button, const ButtonState &state, Origin origin) {
     Canvas &canvas = painter.canvas;
     const std::vector<Glyph> text = glyphsOf(button.text, labelText(canvas.unicode()));
-    const int width = std::max(cellsOf(button.rect).cols, widthOf(text) + 2);
-    const int col = origin.col + columnAt(button.rect.x + button.rect.width / 2 - width * cellWidth / 2);
-    const CellRect face{col, origin.row + textRowOf(button.rect), width, 1};
+    CellRect face = faceOf(button, text);
+    face.col += origin.col;
+    face.row += origin.row;
+    const int width = face.cols;
     const Role role = !button.isEnabled()                ? Role::Disabled
                       : state.pushed                     ? Role::ButtonPushed
                       : painter.focus == button.handle   ? Role::ButtonFocused
@@ -35,10 +50,7 @@ void drawPushButton(Painter &painter, const Window &button, const ButtonState &s
 void drawCheck(Painter &painter, const Window &button, const ButtonState &state, Origin origin, bool radio) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();
-    static constexpr const char *marks[] = {" ", "x", "-"};
-    const std::string mark = radio ? (state.check ? "*" : " ") : marks[std::min<WORD>(state.check, 2)];
-    const std::string box = radio ? "(" + mark + ") " : "[" + mark + "] ";
-    const std::vector<Glyph> boxGlyphs = glyphsOf(box, plainText(unicode));
+    const std::vector<Glyph> boxGlyphs = glyphsOf(checkMark(state, radio), plainText(unicode));
     const std::vector<Glyph> text = glyphsOf(button.text, labelText(unicode));
     const int col = origin.col + columnAt(button.rect.x);
     const int row = origin.row + textRowOf(button.rect);
@@ -67,6 +79,23 @@ void drawGroupBox(Painter &painter, const Window &group, Origin origin) {
 }
 
 }  // namespace
+
+std::optional<CellRect> buttonLine(const Window &button, bool unicode) {
+    const ButtonState *state = buttonState(button.handle);
+    if (state == nullptr) return std::nullopt;
+    const std::vector<Glyph> text = glyphsOf(button.text, labelText(unicode));
+    switch (buttonKind(button.style)) {
+    case ButtonKind::PushButton:
+    case ButtonKind::DefaultPushButton: return faceOf(button, text);
+    case ButtonKind::CheckBox:
+    case ButtonKind::RadioButton: {
+        const bool radio = buttonKind(button.style) == ButtonKind::RadioButton;
+        const int width = widthOf(glyphsOf(checkMark(*state, radio), plainText(unicode))) + widthOf(text);
+        return CellRect{columnAt(button.rect.x), textRowOf(button.rect), width, 1};
+    }
+    default: return std::nullopt;
+    }
+}
 
 void drawButton(Painter &painter, const Window &button, Origin origin) {
     const ButtonState *state = buttonState(button.handle);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/layout.h"
 
@@ -31,6 +33,12 @@ void drawPopup(Painter &painter, const OpenMenu &menu, const FrameLayout &layout
 void drawListBox(Painter &painter, const Window &list, Origin origin);
 void drawButton(Painter &painter, const Window &button, Origin origin);
 void drawStatic(Painter &painter, const Window &label, Origin origin);
+
+// The cells of its row that a one-line control (a label, a push button, a
+// check box, a radio button) draws on, from its parent's client origin;
+// none for the others.
+std::optional<CellRect> buttonLine(const Window &button, bool unicode);
+std::optional<CellRect> staticLine(const Window &label, bool unicode);
 
 // The columns of the menu bar items of a window drawn with `layout`.
 int menuBarColumn(const Window &window, const FrameLayout &layout, int item, bool unicode);

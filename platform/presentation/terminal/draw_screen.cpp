@@ -2,6 +2,8 @@
 // every frame on screen, owned windows over their owners, then the open
 // popup, then a notice when the terminal is too small.
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +51,53 @@ void drawChild(Painter &painter, const Window &child, Origin origin) {
         drawStatic(painter, child, origin);
 }
 
+std::optional<CellRect> oneLineOf(const Window &child, bool unicode) {
+    if (buttonState(child.handle) != nullptr) return buttonLine(child, unicode);
+    if (staticState(child.handle) != nullptr) return staticLine(child, unicode);
+    return std::nullopt;
+}
+
+// Text in the system font is wider here than the template's font made room
+// for: a one-line control whose text would reach the next one on its row,
+// leaving no blank between, pushes that one (and so what follows it) right
+// to two blanks after the text.  Controls already apart stay in their
+// columns, under and over what they line up with.
+std::map<HWND, int> pushesOf(const std::vector<const Window *> &children, bool unicode) {
+    struct Line {
+        HWND handle;
+        CellRect cells;
+    };
+    std::vector<Line> lines;
+    for (const Window *child : children)
+        if (const std::optional<CellRect> cells = oneLineOf(*child, unicode)) lines.push_back(Line{child->handle, *cells});
+    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        return a.cells.row != b.cells.row ? a.cells.row < b.cells.row : a.cells.col < b.cells.col;
+    });
+    std::map<HWND, int> pushes;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Line &before = lines[i - 1];
+        Line &line = lines[i];
+        if (line.cells.row != before.cells.row || before.cells.empty()) continue;
+        const int end = before.cells.right();
+        if (line.cells.col > end) continue;
+        const int push = end + 2 - line.cells.col;
+        line.cells.col += push;
+        pushes[line.handle] = push;
+    }
+    return pushes;
+}
+
 void drawChildren(Painter &painter, const Window &parent, Origin origin, const CellRect &clip) {
     std::vector<const Window *> children;
     for (HWND handle : parent.children)
         if (const Window *c = windowOf(handle); c != nullptr && c->isVisible()) children.push_back(c);
     // Group boxes are frames behind the controls they hold.
     std::stable_partition(children.begin(), children.end(), [](const Window *c) { return isGroupBox(*c); });
+    const std::map<HWND, int> pushes = pushesOf(children, painter.canvas.unicode());
     for (const Window *child : children) {
         painter.canvas.setClip(clip);
-        drawChild(painter, *child, origin);
+        const auto push = pushes.find(child->handle);
+        drawChild(painter, *child, Origin{origin.col + (push != pushes.end() ? push->second : 0), origin.row});
         if (!child->children.empty()) {
             const CellRect cells = cellsOf(child->rect);
             const CellRect inner{origin.col + cells.col, origin.row + cells.row, cells.cols, cells.rows};

@@ -49,39 +49,45 @@ std::vector<Line> wrap(const Line &line, int width) {
     return out;
 }
 
-void drawText(Painter &painter, const Window &label, Origin origin) {
-    Canvas &canvas = painter.canvas;
-    TextOptions options = labelText(canvas.unicode());
+// A control of one line shows its text whole, even where it runs past the
+// control's width (system font text is wider here than the template's
+// font); one of more lines breaks its text at blanks.
+bool wraps(const Window &label) { return label.rect.height >= 2 * cellHeight; }
+
+std::vector<Glyph> glyphsOfLabel(const Window &label, bool unicode) {
+    TextOptions options = labelText(unicode);
     options.mnemonics = (label.style & noPrefix) == 0;
     options.lineBreaks = true;
+    return glyphsOf(label.text, options);
+}
+
+// Where a line of `width` cells starts, by the control's alignment.
+int lineColumn(const Window &label, int width) {
+    const DWORD align = label.style & alignMask;
+    if (align == SS_CENTER) return columnAt(label.rect.x + label.rect.width / 2 - width * cellWidth / 2);
+    if (align == SS_RIGHT) return cellsOf(label.rect).right() - width;
+    return cellsOf(label.rect).col;
+}
+
+void drawText(Painter &painter, const Window &label, Origin origin) {
+    Canvas &canvas = painter.canvas;
     const CellRect cells = cellsOf(label.rect);
-    // A control of one line shows its text whole, even where it runs past
-    // the control's width (system font text is wider here than the
-    // template's font); one of more lines breaks its text at blanks.
-    const bool wraps = label.rect.height >= 2 * cellHeight;
     std::vector<Line> lines;
-    for (const Line &line : linesOf(glyphsOf(label.text, options))) {
-        if (!wraps) {
+    for (const Line &line : linesOf(glyphsOfLabel(label, canvas.unicode()))) {
+        if (!wraps(label)) {
             lines.push_back(line);
             continue;
         }
         const std::vector<Line> pieces = wrap(line, std::max(1, cells.cols));
         lines.insert(lines.end(), pieces.begin(), pieces.end());
     }
-    const DWORD align = label.style & alignMask;
     const Role role = label.isEnabled() ? Role::Window : Role::Disabled;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int top = label.rect.y + static_cast<int>(i) * cellHeight;
         // A line that starts below the control is cut off, as the control would clip it.
         if (i > 0 && top >= label.rect.y + label.rect.height) break;
         const int row = origin.row + textRowOf(PixelRect{label.rect.x, top, label.rect.width, cellHeight});
-        const int width = widthOf(lines[i]);
-        int col = origin.col + cells.col;
-        if (align == SS_CENTER)
-            col = origin.col + columnAt(label.rect.x + label.rect.width / 2 - width * cellWidth / 2);
-        else if (align == SS_RIGHT)
-            col = origin.col + cells.right() - width;
-        canvas.text(col, row, lines[i], role);
+        canvas.text(origin.col + lineColumn(label, widthOf(lines[i])), row, lines[i], role);
     }
 }
 
@@ -148,6 +154,12 @@ void drawIcon(Painter &painter, const Window &label, Origin origin) {
 }
 
 }  // namespace
+
+std::optional<CellRect> staticLine(const Window &label, bool unicode) {
+    if ((label.style & alignMask) == SS_ICON || wraps(label)) return std::nullopt;
+    const int width = widthOf(linesOf(glyphsOfLabel(label, unicode)).front());
+    return CellRect{lineColumn(label, width), textRowOf(label.rect), width, 1};
+}
 
 void drawStatic(Painter &painter, const Window &label, Origin origin) {
     if ((label.style & alignMask) == SS_ICON)

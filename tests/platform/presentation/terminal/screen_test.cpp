@@ -16,6 +16,7 @@
 #include "presentation/headless.h"
 #include "presentation/terminal/draw.h"
 #include "program_instance.h"
+#include "resource.h"
 #include "user/window_system.h"
 
 namespace {
@@ -49,7 +50,9 @@ protected:
         main_ = CreateDialog(instance_, "Tarvelin", 0, nullptr);
         ASSERT_NE(main_, 0);
         ShowWindow(main_, SW_SHOWNORMAL);
-        const std::int16_t stops[] = {56, 80, 104, 112};
+        // The program's stops: each column under its heading.
+        const std::int16_t stops[] = {XPOS_COUNT - XPOS_DIFFS, XPOS_HANDLE - XPOS_DIFFS, XPOS_TYPE - XPOS_DIFFS,
+                                      XPOS_PATH - XPOS_DIFFS};
         SendDlgItemMessage(main_, diffList, LB_SETTABSTOPS, 4, reinterpret_cast<LPARAM>(stops));
         SendDlgItemMessage(main_, diffList, LB_SETHORIZONTALEXTENT, (8 + 286) * 8, 0);
         SendDlgItemMessage(main_, byName, BM_SETCHECK, 1, 0);
@@ -92,6 +95,24 @@ TEST_F(ProgramScreen, NoControlDrawsOverAnotherAndTheWholeWindowFits) {
     EXPECT_EQ(screen.canvas.overdraws(), 0u) << screenText(screen);
     EXPECT_NE(screenText(screen).find("Tarvelin ... V 1.10"), std::string::npos);
     EXPECT_NE(screenText(screen).find("Dec 22 2026"), std::string::npos);
+}
+
+// The system font's text is wider than the template's font: a label's text
+// that would run into the control after it on its row pushes that control
+// right, two blanks clear; controls already apart keep their columns.
+TEST_F(ProgramScreen, AOneLineTextNeverRunsIntoTheNextControl) {
+    add(afterList, "zz");
+    const Screen screen = drawScreen(80, 30, view_);
+    const std::string text = screenText(screen);
+    EXPECT_NE(text.find("List differences  [x] by name  [ ] by count"), std::string::npos) << text;
+    const auto columnOf = [&](const std::string &needle) {
+        for (int row = 0; row < screen.canvas.rows(); ++row)
+            if (const std::size_t at = narrow(screen.canvas.rowText(row)).find(needle); at != std::string::npos)
+                return static_cast<int>(at);
+        return -1;
+    };
+    EXPECT_EQ(columnOf("modules (after starting prg)") + 1, columnOf("zz ")) << "the heading over its list\n" << text;
+    EXPECT_EQ(screen.canvas.overdraws(), 0u) << text;
 }
 
 // Each list row's click selects the very item drawn on that row, and each
@@ -193,7 +214,10 @@ TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
     ASSERT_GE(nameAt, 0);
     EXPECT_EQ(rowOf(start, "libtvterm.so"), -1) << "the path's end is out of sight at first";
 
-    view_.sideways[diffs] = 40;
+    // Past the first twelve characters of the path, which starts at the last
+    // tab stop (a template unit across is 2 pixels here, a cell 8).
+    const int pathColumn = (XPOS_PATH - XPOS_DIFFS) * 2 / 8;
+    view_.sideways[diffs] = pathColumn + 12;
     const Screen across = drawScreen(80, 30, view_);
     EXPECT_NE(rowOf(across, "libtvterm.so"), -1) << screenText(across);
     EXPECT_EQ(rowOf(across, "/tmp/a/long"), -1);
