@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "tmux_session.h"
@@ -177,6 +178,39 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
     ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
     EXPECT_EQ(session_->screen().find("zztvterm"), std::string::npos) << session_->screen();
     session_->keys({"Escape", "C-q"});
+    expectEnded("exit=0");
+}
+
+// Each field of a difference line starts under its heading, and the row
+// under the list reads as a label and two check boxes, none running into
+// the next.
+TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsControlsApart) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled));
+    ProbeChild child(probeChild, library("zzcolumn.so"));
+    ASSERT_TRUE(child.loaded());
+    session_->keys({"M-l"});
+    showLastDifference();
+    ASSERT_TRUE(session_->waitForText("zzcolumn ")) << session_->screen();
+    const std::string screen = session_->screen();
+    EXPECT_NE(screen.find("List differences  [x] by name  [ ] by count"), std::string::npos) << screen;
+
+    const std::string headings = lineOf(screen, rowWith(screen, "path / file name"));
+    std::vector<int> headingColumns;
+    for (const char *heading : {"name", "count", "handle", "type", "path / file name"})
+        headingColumns.push_back(columnOf(headings, headings.find(heading)));
+    // The line's fields: the runs of text between blanks, from the name on.
+    const std::string line = lineOf(screen, rowWith(screen, "zzcolumn "));
+    std::vector<int> fieldColumns;
+    for (std::size_t at = line.find("zzcolumn"); at < line.size() && fieldColumns.size() < headingColumns.size();) {
+        fieldColumns.push_back(columnOf(line, at));
+        at = line.find(' ', at);
+        at = at == std::string::npos ? at : line.find_first_not_of(' ', at);
+    }
+    ASSERT_EQ(fieldColumns.size(), headingColumns.size()) << line;
+    for (std::size_t i = 0; i < fieldColumns.size(); ++i)
+        EXPECT_NEAR(fieldColumns[i], headingColumns[i], 1) << "field " << i << "\n" << headings << "\n" << line;
+    session_->keys({"C-q"});
     expectEnded("exit=0");
 }
 
