@@ -109,6 +109,12 @@ protected:
     }
 
     // A copy of the probe library under `name`, for a child to load.
+    // A module name no other process on the machine holds (another run of
+    // these tests, say): `stem` and this process's id, within nine bytes.
+    static std::string ownName(const std::string &stem) {
+        return stem + std::to_string(::getpid() % 100000 + 100000).substr(1);
+    }
+
     std::string library(const std::string &name) const {
         const fs::path path = dir_ / name;
         fs::copy_file(probePlugin, path, fs::copy_options::overwrite_existing);
@@ -153,30 +159,31 @@ TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored)
 TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOption) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    const std::string path = library("zztvterm.so");
+    const std::string name = ownName("zzt");
+    const std::string path = library(name + ".so");
     ProbeChild child(probeChild, path);
     ASSERT_TRUE(child.loaded());
 
     session_->keys({"M-l"});
     showLastDifference();
-    ASSERT_TRUE(session_->waitForText("zztvterm ")) << session_->screen();
+    ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
     // The path starts in the fifth column of the line: scroll across until the file name shows.
     std::vector<std::string> rights(path.size(), "Right");
     session_->keys(rights);
-    ASSERT_TRUE(session_->waitForText("zztvterm.so")) << session_->screen();
+    ASSERT_TRUE(session_->waitForText(name + ".so")) << session_->screen();
 
     // Both options: the list is built again and still holds the new module.
     session_->keys({"M-c"});
     ASSERT_TRUE(session_->waitForText("[x] by count")) << session_->screen();
     session_->keys({"BTab", "End"});
-    ASSERT_TRUE(session_->waitForText("zztvterm.so")) << session_->screen();
+    ASSERT_TRUE(session_->waitForText(name + ".so")) << session_->screen();
 
     // By count alone: a module that is new has no count that changed.
     session_->keys({"M-n"});
     ASSERT_TRUE(session_->waitForText("[ ] by name")) << session_->screen();
     session_->keys({"BTab", "BTab", "End", "F10"});
     ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
-    EXPECT_EQ(session_->screen().find("zztvterm"), std::string::npos) << session_->screen();
+    EXPECT_EQ(session_->screen().find(name), std::string::npos) << session_->screen();
     session_->keys({"Escape", "C-q"});
     expectEnded("exit=0");
 }
@@ -187,11 +194,12 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
 TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsControlsApart) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    ProbeChild child(probeChild, library("zzcolumn.so"));
+    const std::string name = ownName("zzc");
+    ProbeChild child(probeChild, library(name + ".so"));
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l"});
     showLastDifference();
-    ASSERT_TRUE(session_->waitForText("zzcolumn ")) << session_->screen();
+    ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
     const std::string screen = session_->screen();
     EXPECT_NE(screen.find("List differences  [x] by name  [ ] by count"), std::string::npos) << screen;
 
@@ -200,9 +208,9 @@ TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsCon
     for (const char *heading : {"name", "count", "handle", "type", "path / file name"})
         headingColumns.push_back(columnOf(headings, headings.find(heading)));
     // The line's fields: the runs of text between blanks, from the name on.
-    const std::string line = lineOf(screen, rowWith(screen, "zzcolumn "));
+    const std::string line = lineOf(screen, rowWith(screen, name + " "));
     std::vector<int> fieldColumns;
-    for (std::size_t at = line.find("zzcolumn"); at < line.size() && fieldColumns.size() < headingColumns.size();) {
+    for (std::size_t at = line.find(name); at < line.size() && fieldColumns.size() < headingColumns.size();) {
         fieldColumns.push_back(columnOf(line, at));
         at = line.find(' ', at);
         at = at == std::string::npos ? at : line.find_first_not_of(' ', at);
