@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/listbox_items.h"
+#include "gdi/system_font.h"
 #include "user/window.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ struct ListBoxState : ControlState {
     int topIndex = 0;             // the first item shown
     std::vector<int> tabStops;    // in dialog units; empty: a stop every 32 units
     int horizontalExtent = 0;     // pixels the user can scroll across
-    int itemHeight = 16;          // pixels, from the font
+    int itemHeight = systemFontMetrics.height;  // pixels, from the font
     int viewHeight = -1;          // pixels that show rows, as WM_SIZE last said; -1: the window's height
     int requestedHeight = 0;      // the window's height as created; whole rows are fitted into it
     bool integralHeight = true;   // no LBS_NOINTEGRALHEIGHT: the list is as high as its whole rows

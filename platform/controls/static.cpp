@@ -14,7 +14,7 @@ StaticState *stateOf(HWND hwnd) {
     return w != nullptr ? w->controlAs<StaticState>() : nullptr;
 }
 
-bool isIcon(const Window &w) { return (w.style & 0x0F) == SS_ICON; }
+bool isIcon(const Window &w) { return staticShowsIcon(w.style); }
 
 // An icon static names its icon by its text: a resource number or a name.
 HICON iconNamedBy(const Window &w) {
@@ -25,6 +25,8 @@ HICON iconNamedBy(const Window &w) {
 }  // namespace
 
 const StaticState *staticState(HWND hwnd) { return stateOf(hwnd); }
+
+bool staticShowsIcon(DWORD style) { return (style & 0x0F) == SS_ICON; }
 
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window *w = windowOf(hwnd);

@@ -15,4 +15,7 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 const StaticState *staticState(HWND hwnd);
 
+// SS_ICON: the static shows the icon its text names.
+bool staticShowsIcon(DWORD style);
+
 }  // namespace platform

@@ -1,23 +1,17 @@
 #include "presentation/headless.h"
 
+#include "gdi/system_font.h"
+
 namespace platform {
 
-FontMetrics HeadlessPresentation::metrics(const FontSpec &) {
-    FontMetrics m;
-    m.height = characterHeight;
-    m.ascent = 13;
-    m.descent = 3;
-    m.averageWidth = characterWidth;
-    m.maxWidth = characterWidth;
-    return m;
-}
+FontMetrics HeadlessPresentation::metrics(const FontSpec &) { return systemFontMetrics; }
 
 int HeadlessPresentation::textWidth(const FontSpec &, std::string_view text) {
-    // One cell per character: count the bytes that start a UTF-8 sequence.
+    // One average width per character: count the bytes that start a UTF-8 sequence.
     int characters = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++characters;
-    return characters * characterWidth;
+    return characters * systemFontMetrics.averageWidth;
 }
 
 void HeadlessPresentation::windowChanged(HWND, WindowChange change) {

@@ -1,7 +1,7 @@
 // A presentation that shows nothing: for tests, and for driving the program
 // without a display.  Every font has the metrics of the Windows 3.1 system
-// font (8 pixels across on average, 16 high); what the "user" does is a list
-// of actions, each run when the message loop has nothing else to do.
+// font (gdi/system_font.h); what the "user" does is a list of actions, each
+// run when the message loop has nothing else to do.
 #pragma once
 
 #include <array>
@@ -15,9 +15,6 @@ namespace platform {
 
 class HeadlessPresentation : public Presentation {
 public:
-    static constexpr int characterWidth = 8;
-    static constexpr int characterHeight = 16;
-
     FontMetrics metrics(const FontSpec &font) override;
     int textWidth(const FontSpec &font, std::string_view text) override;
     void windowChanged(HWND window, WindowChange change) override;

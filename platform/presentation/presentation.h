@@ -21,15 +21,16 @@ struct FontSpec {
     bool operator==(const FontSpec &) const = default;
 };
 
+// In pixels; gdi/system_font.h has the system font's.
 struct FontMetrics {
-    int height = 16;  // of a line, internal leading included
-    int ascent = 13;
-    int descent = 3;
+    int height = 0;  // of a line, internal leading included
+    int ascent = 0;
+    int descent = 0;
     int internalLeading = 0;
     int externalLeading = 0;
-    int averageWidth = 8;
-    int maxWidth = 8;
-    int weight = 400;
+    int averageWidth = 0;
+    int maxWidth = 0;
+    int weight = 0;
 };
 
 enum class WindowChange {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/system_font.h"
 #include "presentation/presentation.h"
 
 namespace platform {
@@ -41,8 +42,8 @@ struct DialogState {
     bool modal = false;
     bool ended = false;
     int result = 0;
-    int baseUnitX = 8;  // of the dialog's font: 4 template units across
-    int baseUnitY = 16; // and 8 down
+    int baseUnitX = systemFontMetrics.averageWidth;  // of the dialog's font: 4 template units across
+    int baseUnitY = systemFontMetrics.height;        // and 8 down
 };
 
 struct PixelRect {

@@ -7,18 +7,15 @@
 #include <QStyleOptionGroupBox>
 
 #include "controls/button.h"
+#include "controls/control_kind.h"
 #include "presentation/qt/fonts.h"
 #include "presentation/qt/text.h"
 #include "user/input.h"
+#include "user/reachable.h"
 
 namespace platform::qt {
 
 namespace {
-
-ButtonKind kindOf(HWND hwnd) {
-    const Window *w = platformWindow(hwnd);
-    return w != nullptr ? buttonKind(w->style) : ButtonKind::Unknown;
-}
 
 QStyle::State checkState(WORD check) {
     switch (check) {
@@ -32,7 +29,7 @@ QStyle::State checkState(WORD check) {
 
 ButtonWidget::ButtonWidget(HWND hwnd, QWidget *parent) : QWidget(parent), WindowView(hwnd) {
     setFocusPolicy(Qt::NoFocus);
-    if (kindOf(hwnd) == ButtonKind::GroupBox) setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (controlKind(hwnd) == ControlKind::GroupBox) setAttribute(Qt::WA_TransparentForMouseEvents);
     if (const Window *w = platformWindow(hwnd)) setFont(qtFont(w->font));
 }
 
@@ -45,9 +42,9 @@ void ButtonWidget::paintEvent(QPaintEvent *) {
     const ButtonState *state = buttonState(hwnd());
     if (state == nullptr) return;
     QPainter painter(this);
-    const ButtonKind kind = kindOf(hwnd());
+    const ControlKind kind = controlKind(hwnd());
 
-    if (kind == ButtonKind::GroupBox) {
+    if (kind == ControlKind::GroupBox) {
         QStyleOptionGroupBox option;
         initPlatformStyle(option, this, hwnd());
         option.text = shownText();
@@ -65,17 +62,17 @@ void ButtonWidget::paintEvent(QPaintEvent *) {
     initPlatformStyle(option, this, hwnd());
     option.text = shownText();
     switch (kind) {
-    case ButtonKind::PushButton:
-    case ButtonKind::DefaultPushButton:
-        if (kind == ButtonKind::DefaultPushButton) option.features |= QStyleOptionButton::DefaultButton;
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+        if (kind == ControlKind::DefaultPushButton) option.features |= QStyleOptionButton::DefaultButton;
         option.state |= state->pushed ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         break;
-    case ButtonKind::CheckBox:
-    case ButtonKind::RadioButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
         option.state |= checkState(state->check);
         if (state->pushed) option.state |= QStyle::State_Sunken;
-        style()->drawControl(kind == ButtonKind::CheckBox ? QStyle::CE_CheckBox : QStyle::CE_RadioButton, &option,
+        style()->drawControl(kind == ControlKind::CheckBox ? QStyle::CE_CheckBox : QStyle::CE_RadioButton, &option,
                              &painter, this);
         break;
     default: break;
@@ -85,7 +82,7 @@ void ButtonWidget::paintEvent(QPaintEvent *) {
 void ButtonWidget::mouseReleaseEvent(QMouseEvent *event) {
     // The platform's button takes the press and the release together and
     // looks at where the release was.
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !takesInput(hwnd()))
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !userCanReach(hwnd()))
         return;
     const QPoint at = event->position().toPoint();
     input::postClickAt(hwnd(), at.x(), at.y());

@@ -12,6 +12,7 @@
 #include "presentation/qt/text.h"
 #include "presentation/qt/top_level_widget.h"
 #include "user/input.h"
+#include "user/reachable.h"
 
 namespace platform::qt {
 
@@ -62,7 +63,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
         event->accept();
         return true;
     case QEvent::KeyPress:
-        if (!takesInput(window->hwnd())) return true;
+        if (!userCanReach(window->hwnd())) return true;
         if (copyFromList(*key)) return true;
         input::postKey(key->virtualKey, key->character, key->modifiers);
         return true;

@@ -9,9 +9,12 @@
 #include <algorithm>
 
 #include "controls/listbox.h"
+#include "controls/listbox_columns.h"
 #include "presentation/qt/fonts.h"
 #include "presentation/qt/text.h"
+#include "user/base_units.h"
 #include "user/input.h"
+#include "user/reachable.h"
 
 namespace platform::qt {
 
@@ -107,7 +110,7 @@ bool ListBoxWidget::viewportEvent(QEvent *event) {
 
 void ListBoxWidget::userScrolled(int topIndex) {
     const ListBoxState *state = listBoxState(hwnd());
-    if (syncing_ || state == nullptr || topIndex == state->topIndex || !takesInput(hwnd())) return;
+    if (syncing_ || state == nullptr || topIndex == state->topIndex || !userCanReach(hwnd())) return;
     PostMessage(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(topIndex), 0);
 }
 
@@ -123,14 +126,9 @@ std::vector<ListBoxWidget::Column> ListBoxWidget::rowColumns(int index) const {
     std::vector<Column> columns;
     if (state == nullptr || !state->items.contains(index)) return columns;
     const QFontMetrics metrics = fontMetrics();
-    const int baseUnitX = dialogBaseUnitX(hwnd());
-    int x = 0;
-    const QStringList pieces = rowText(index).split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) x = nextTabPosition(*state, x, baseUnitX);
-        columns.push_back(Column{textMargin + x, pieces[i]});
-        x += metrics.horizontalAdvance(pieces[i]);
-    }
+    const auto width = [&metrics](std::string_view piece) { return metrics.horizontalAdvance(shownQtText(piece)); };
+    for (const ItemColumn &column : itemColumns(state->items[index].text, *state, dialogBaseUnits(hwnd()).x, width))
+        columns.push_back(Column{textMargin + column.x, shownQtText(column.text)});
     return columns;
 }
 
@@ -179,13 +177,13 @@ void ListBoxWidget::paintEvent(QPaintEvent *) {
 
 void ListBoxWidget::mousePressEvent(QMouseEvent *event) {
     // In viewport coordinates: the list takes row = top index + y / item height.
-    if (event->button() != Qt::LeftButton || !takesInput(hwnd())) return;
+    if (event->button() != Qt::LeftButton || !userCanReach(hwnd())) return;
     const QPoint at = event->position().toPoint();
     input::postClickAt(hwnd(), at.x(), at.y());
 }
 
 void ListBoxWidget::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || !takesInput(hwnd())) return;
+    if (event->button() != Qt::LeftButton || !userCanReach(hwnd())) return;
     const QPoint at = event->position().toPoint();
     input::postDoubleClickAt(hwnd(), at.x(), at.y());
 }

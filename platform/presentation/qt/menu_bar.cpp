@@ -6,6 +6,7 @@
 #include "presentation/qt/text.h"
 #include "presentation/qt/window_view.h"
 #include "user/input.h"
+#include "user/reachable.h"
 
 namespace platform::qt {
 
@@ -48,7 +49,7 @@ void addItem(QWidget &menu, const resources::MenuItemTemplate &item, HWND window
     QObject::connect(action, &QAction::triggered, action, [action, window, command, wasChecked] {
         // A check mark is the template's to set: Qt's own toggle is undone.
         if (action->isCheckable()) action->setChecked(wasChecked);
-        if (takesInput(window)) input::postMenuCommand(window, command);
+        if (userCanReach(window)) input::postMenuCommand(window, command);
     });
     menu.addAction(action);
 }

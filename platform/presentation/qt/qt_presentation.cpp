@@ -4,9 +4,7 @@
 #include <QEvent>
 #include <QStyleFactory>
 
-#include "controls/button.h"
-#include "controls/listbox.h"
-#include "controls/static.h"
+#include "controls/control_kind.h"
 #include "presentation/qt/button_widget.h"
 #include "presentation/qt/key_router.h"
 #include "presentation/qt/list_box_widget.h"
@@ -42,11 +40,18 @@ public:
     QWidget *widget() override { return this; }
 };
 
-WindowView *makeChildView(HWND hwnd, const Window &w, QWidget *parent) {
-    const WINDOWPROC proc = w.windowClass != nullptr ? w.windowClass->proc : nullptr;
-    if (proc == ListBoxWndProc) return new ListBoxWidget(hwnd, parent);
-    if (proc == ButtonWndProc) return new ButtonWidget(hwnd, parent);
-    if (proc == StaticWndProc) return new StaticWidget(hwnd, parent);
+WindowView *makeChildView(HWND hwnd, QWidget *parent) {
+    switch (controlKind(hwnd)) {
+    case ControlKind::ListBox: return new ListBoxWidget(hwnd, parent);
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::GroupBox: return new ButtonWidget(hwnd, parent);
+    case ControlKind::StaticText:
+    case ControlKind::StaticIcon: return new StaticWidget(hwnd, parent);
+    case ControlKind::Other: break;
+    }
     return new PlainChildWidget(hwnd, parent);
 }
 
@@ -103,7 +108,7 @@ void QtPresentation::create(HWND window) {
     if (w->isChild()) {
         WindowView *parent = viewOf(w->parent);
         if (parent == nullptr) return;
-        view = makeChildView(window, *w, parent->clientArea());
+        view = makeChildView(window, parent->clientArea());
         view->place();
     } else {
         auto *owner = dynamic_cast<TopLevelWidget *>(viewOf(w->owner));

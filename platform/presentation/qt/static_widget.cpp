@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "controls/control_kind.h"
 #include "controls/static.h"
 #include "presentation/qt/fonts.h"
 #include "presentation/qt/icon_image.h"
@@ -45,7 +46,7 @@ void StaticWidget::paintEvent(QPaintEvent *) {
     const Window *w = platformWindow(hwnd());
     if (w == nullptr) return;
     QPainter painter(this);
-    if ((w->style & 0x0F) == SS_ICON) {
+    if (controlKind(hwnd()) == ControlKind::StaticIcon) {
         const StaticState *state = staticState(hwnd());
         const resources::IconImage *icon =
             state != nullptr ? WindowSystem::current().icons().get(state->icon) : nullptr;

@@ -10,6 +10,7 @@
 #include "presentation/qt/menu_bar.h"
 #include "presentation/qt/text.h"
 #include "user/input.h"
+#include "user/reachable.h"
 #include "user/window_system.h"
 
 namespace platform::qt {
@@ -107,12 +108,12 @@ void TopLevelWidget::place() {
 void TopLevelWidget::closeEvent(QCloseEvent *event) {
     // What the system menu's Close does: the program decides.
     event->ignore();
-    if (takesInput(hwnd())) input::postClose(hwnd());
+    if (userCanReach(hwnd())) input::postClose(hwnd());
 }
 
 void TopLevelWidget::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && takesInput(hwnd()))
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && userCanReach(hwnd()))
         input::postActivate(hwnd());
 }
 

@@ -14,22 +14,7 @@ const Window *platformWindow(HWND hwnd) {
     return WindowSystem::exists() ? WindowSystem::current().window(hwnd) : nullptr;
 }
 
-bool takesInput(HWND hwnd) {
-    const Window *w = platformWindow(hwnd);
-    if (w == nullptr) return false;
-    for (; w != nullptr; w = w->isChild() ? platformWindow(w->parent) : nullptr)
-        if (!w->isEnabled() || w->destroying) return false;
-    return true;
-}
-
 bool hasPlatformFocus(HWND hwnd) { return hwnd != 0 && GetFocus() == hwnd; }
-
-int dialogBaseUnitX(HWND control) {
-    const Window *w = platformWindow(control);
-    const Window *parent = w != nullptr ? platformWindow(w->parent) : nullptr;
-    if (parent != nullptr && parent->dialog != nullptr) return parent->dialog->baseUnitX;
-    return LOWORD(GetDialogBaseUnits());
-}
 
 void initPlatformStyle(QStyleOption &option, const QWidget *widget, HWND hwnd) {
     option.initFrom(widget);

@@ -35,15 +35,7 @@ private:
 // The window of a handle while it exists.
 const Window *platformWindow(HWND hwnd);
 
-// Whether the user can reach the window: it and every window it lies in
-// are enabled (a modal dialog disables its owner).
-bool takesInput(HWND hwnd);
-
 bool hasPlatformFocus(HWND hwnd);
-
-// The pixels of one dialog base unit across for a control: its dialog's, or
-// the system's when it is in no dialog.
-int dialogBaseUnitX(HWND control);
 
 // A style option for `widget` whose enabled and focus states are the
 // window's, not the widget's.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/button.h"
+#include "controls/control_kind.h"
 #include "presentation/terminal/draw_parts.h"
 
 namespace platform::terminal {
@@ -84,12 +85,13 @@ std::optional<CellRect> buttonLine(const Window &button, bool unicode) {
     const ButtonState *state = buttonState(button.handle);
     if (state == nullptr) return std::nullopt;
     const std::vector<Glyph> text = glyphsOf(button.text, labelText(unicode));
-    switch (buttonKind(button.style)) {
-    case ButtonKind::PushButton:
-    case ButtonKind::DefaultPushButton: return faceOf(button, text);
-    case ButtonKind::CheckBox:
-    case ButtonKind::RadioButton: {
-        const bool radio = buttonKind(button.style) == ButtonKind::RadioButton;
+    const ControlKind kind = controlKind(button.handle);
+    switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: return faceOf(button, text);
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton: {
+        const bool radio = kind == ControlKind::RadioButton;
         const int width = widthOf(glyphsOf(checkMark(*state, radio), plainText(unicode))) + widthOf(text);
         return CellRect{columnAt(button.rect.x), textRowOf(button.rect), width, 1};
     }
@@ -100,13 +102,13 @@ std::optional<CellRect> buttonLine(const Window &button, bool unicode) {
 void drawButton(Painter &painter, const Window &button, Origin origin) {
     const ButtonState *state = buttonState(button.handle);
     if (state == nullptr) return;
-    switch (buttonKind(button.style)) {
-    case ButtonKind::PushButton:
-    case ButtonKind::DefaultPushButton: drawPushButton(painter, button, *state, origin); break;
-    case ButtonKind::CheckBox: drawCheck(painter, button, *state, origin, false); break;
-    case ButtonKind::RadioButton: drawCheck(painter, button, *state, origin, true); break;
-    case ButtonKind::GroupBox: drawGroupBox(painter, button, origin); break;
-    case ButtonKind::Unknown: break;
+    switch (controlKind(button.handle)) {
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: drawPushButton(painter, button, *state, origin); break;
+    case ControlKind::CheckBox: drawCheck(painter, button, *state, origin, false); break;
+    case ControlKind::RadioButton: drawCheck(painter, button, *state, origin, true); break;
+    case ControlKind::GroupBox: drawGroupBox(painter, button, origin); break;
+    default: break;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "controls/listbox.h"
+#include "controls/listbox_columns.h"
 #include "presentation/terminal/draw_parts.h"
+#include "user/base_units.h"
 #include "user/window_system.h"
 
 namespace platform::terminal {
@@ -41,31 +43,13 @@ ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin or
     return g;
 }
 
-int baseUnitOf(const Window &list) {
-    const Window *parent = windowOf(list.parent);
-    return parent != nullptr && parent->dialog ? parent->dialog->baseUnitX : cellWidth;
-}
-
 void drawItem(Painter &painter, const Window &list, const ListBoxState &state, const std::string &item, int row,
               int startCol, Role role) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();
-    if (!state.useTabStops) {
-        canvas.text(startCol, row, glyphsOf(item, plainText(unicode)), role);
-        return;
-    }
-    const int baseUnit = baseUnitOf(list);
-    int x = 0;  // pixels from the start of the text
-    std::string_view rest = item;
-    for (;;) {
-        const std::size_t tab = rest.find('\t');
-        const std::vector<Glyph> glyphs = glyphsOf(rest.substr(0, tab), plainText(unicode));
-        canvas.text(startCol + x / cellWidth, row, glyphs, role);
-        x += widthOf(glyphs) * cellWidth;
-        if (tab == std::string_view::npos) break;
-        x = nextTabPosition(state, x, baseUnit);
-        rest.remove_prefix(tab + 1);
-    }
+    const auto width = [unicode](std::string_view piece) { return textCells(piece, unicode) * cellWidth; };
+    for (const ItemColumn &column : itemColumns(item, state, dialogBaseUnits(list.handle).x, width))
+        canvas.text(startCol + column.x / cellWidth, row, glyphsOf(column.text, plainText(unicode)), role);
 }
 
 // Where the thumb sits on a track of `length` cells for position `at` of `range`.

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/button.h"
-#include "controls/listbox.h"
-#include "controls/static.h"
+#include "controls/control_kind.h"
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/draw_parts.h"
 #include "user/window_system.h"
@@ -37,24 +35,32 @@ std::vector<HWND> visibleTopLevels() {
     return tops;
 }
 
-bool isGroupBox(const Window &w) {
-    return buttonState(w.handle) != nullptr && buttonKind(w.style) == ButtonKind::GroupBox;
-}
+bool isGroupBox(const Window &w) { return controlKind(w.handle) == ControlKind::GroupBox; }
 
 void drawChild(Painter &painter, const Window &child, Origin origin) {
     painter.canvas.setOwner(child.handle, child.parent);
-    if (listBoxState(child.handle) != nullptr)
-        drawListBox(painter, child, origin);
-    else if (buttonState(child.handle) != nullptr)
-        drawButton(painter, child, origin);
-    else if (staticState(child.handle) != nullptr)
-        drawStatic(painter, child, origin);
+    switch (controlKind(child.handle)) {
+    case ControlKind::ListBox: drawListBox(painter, child, origin); break;
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::GroupBox: drawButton(painter, child, origin); break;
+    case ControlKind::StaticText:
+    case ControlKind::StaticIcon: drawStatic(painter, child, origin); break;
+    case ControlKind::Other: break;
+    }
 }
 
 std::optional<CellRect> oneLineOf(const Window &child, bool unicode) {
-    if (buttonState(child.handle) != nullptr) return buttonLine(child, unicode);
-    if (staticState(child.handle) != nullptr) return staticLine(child, unicode);
-    return std::nullopt;
+    switch (controlKind(child.handle)) {
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton: return buttonLine(child, unicode);
+    case ControlKind::StaticText: return staticLine(child, unicode);
+    default: return std::nullopt;
+    }
 }
 
 // Text in the system font is wider here than the template's font made room

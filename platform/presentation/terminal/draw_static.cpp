@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "controls/control_kind.h"
 #include "controls/static.h"
 #include "presentation/terminal/draw_parts.h"
 #include "user/window_system.h"
@@ -156,13 +157,13 @@ void drawIcon(Painter &painter, const Window &label, Origin origin) {
 }  // namespace
 
 std::optional<CellRect> staticLine(const Window &label, bool unicode) {
-    if ((label.style & alignMask) == SS_ICON || wraps(label)) return std::nullopt;
+    if (controlKind(label.handle) != ControlKind::StaticText || wraps(label)) return std::nullopt;
     const int width = widthOf(linesOf(glyphsOfLabel(label, unicode)).front());
     return CellRect{lineColumn(label, width), textRowOf(label.rect), width, 1};
 }
 
 void drawStatic(Painter &painter, const Window &label, Origin origin) {
-    if ((label.style & alignMask) == SS_ICON)
+    if (controlKind(label.handle) == ControlKind::StaticIcon)
         drawIcon(painter, label, origin);
     else
         drawText(painter, label, origin);

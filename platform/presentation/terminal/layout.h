@@ -1,18 +1,20 @@
 // Where windows fall on the character grid.  One cell stands for one
-// character of the system font, 8 pixels across and 16 down, so a window's
-// pixel rectangle divided by (8, 16) gives its cells.  Dialog layouts put
+// character of the system font (gdi/system_font.h: 8 pixels across and 16
+// down), so a window's pixel rectangle divided by the cell's size gives its
+// cells.  Dialog layouts put
 // controls at half cells; the rules below choose the row each kind of
 // control draws on so that neighbours of the program's templates do not
 // meet, and every click maps back into the control it was aimed at.
 #pragma once
 
+#include "gdi/system_font.h"
 #include "presentation/terminal/canvas.h"
 #include "user/window.h"
 
 namespace platform::terminal {
 
-constexpr int cellWidth = 8;
-constexpr int cellHeight = 16;
+constexpr int cellWidth = systemFontMetrics.averageWidth;
+constexpr int cellHeight = systemFontMetrics.height;
 
 // Columns round to the nearest cell, rows go down to the row a pixel is in.
 int columnAt(int x);

@@ -3,9 +3,11 @@
 // controls take them; the menus and sideways scrolling happen here.
 #include <algorithm>
 
+#include "controls/control_kind.h"
 #include "controls/listbox.h"
 #include "presentation/terminal/terminal_presentation.h"
 #include "user/input.h"
+#include "user/reachable.h"
 #include "user/window_system.h"
 #include "user/window_tree.h"
 
@@ -18,20 +20,12 @@ constexpr int wheelLines = 3;
 // The top-level window that takes the user's keys, if it can now.
 HWND activeTopLevel() {
     const HWND top = topLevelOf(WindowSystem::current().activeWindow());
-    const Window *w = windowOf(top);
-    return w != nullptr && w->isVisible() && w->isEnabled() ? top : 0;
+    return userCanReach(top) ? top : 0;
 }
 
 bool hasSystemMenu(HWND window) {
     const Window *w = windowOf(window);
     return w != nullptr && (w->style & WS_SYSMENU) != 0;
-}
-
-// Clicks reach a control only while it and its top-level window take input
-// (not the owner of a modal dialog).
-bool takesClicks(HWND window) {
-    return IsWindow(window) && IsWindowEnabled(window) && IsWindowEnabled(topLevelOf(window)) &&
-           IsWindowVisible(window);
 }
 
 bool isScroll(Hit::Kind kind) { return kind >= Hit::Kind::LineUp && kind <= Hit::Kind::PageRight; }
@@ -125,7 +119,7 @@ void TerminalPresentation::onKey(const KeyPress &press) {
     }
     const HWND focus = GetFocus();
     if ((press.virtualKey == VK_LEFT || press.virtualKey == VK_RIGHT) && !press.modifiers.alt &&
-        listBoxState(focus) != nullptr && maxSideways(focus) > 0) {
+        controlKind(focus) == ControlKind::ListBox && maxSideways(focus) > 0) {
         scroll(focus, press.virtualKey == VK_LEFT ? Hit::Kind::ScrollLeft : Hit::Kind::ScrollRight);
         return;
     }
@@ -177,14 +171,14 @@ void TerminalPresentation::onMenuClick(const Hit &hit) {
     // A click anywhere else closes the menu; on the bar it opens another.
     view_.menu.reset();
     stale_ = true;
-    if (hit.kind == Hit::Kind::MenuBarItem && takesClicks(hit.window)) open(hit.window, hit.index);
+    if (hit.kind == Hit::Kind::MenuBarItem && userCanReach(hit.window)) open(hit.window, hit.index);
 }
 
 void TerminalPresentation::onMouse(const MouseEvent &mouse) {
     if (!shown_ || !shown_->inside(mouse.col, mouse.row) || mouse.button == MouseEvent::Button::None) return;
     const Hit hit = shown_->at(mouse.col, mouse.row).hit;
     if (mouse.button != MouseEvent::Button::Left) {
-        if (listBoxState(hit.window) != nullptr && takesClicks(hit.window))
+        if (controlKind(hit.window) == ControlKind::ListBox && userCanReach(hit.window))
             scroll(hit.window, mouse.button == MouseEvent::Button::WheelUp ? Hit::Kind::LineUp : Hit::Kind::LineDown,
                    wheelLines);
         return;
@@ -193,7 +187,7 @@ void TerminalPresentation::onMouse(const MouseEvent &mouse) {
         onMenuClick(hit);
         return;
     }
-    if (!takesClicks(hit.window)) return;
+    if (!userCanReach(hit.window)) return;
     switch (hit.kind) {
     case Hit::Kind::ClientPoint: input::postClickAt(hit.window, hit.x, hit.y); break;
     case Hit::Kind::MenuBarItem: open(hit.window, hit.index); break;

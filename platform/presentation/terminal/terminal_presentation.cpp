@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "controls/listbox.h"
+#include "gdi/system_font.h"
 #include "presentation/terminal/cell_text.h"
 #include "presentation/terminal/layout.h"
 #include "user/window_system.h"
@@ -22,12 +23,8 @@ TerminalPresentation::TerminalPresentation(std::unique_ptr<TerminalScreen> scree
 }
 
 FontMetrics TerminalPresentation::metrics(const FontSpec &) {
-    FontMetrics m;
-    m.height = 16;
-    m.ascent = 13;
-    m.descent = 3;
-    m.averageWidth = 8;
-    m.maxWidth = 16;  // a wide character takes two cells
+    FontMetrics m = systemFontMetrics;
+    m.maxWidth = 2 * cellWidth;  // a wide character takes two cells
     return m;
 }
 
