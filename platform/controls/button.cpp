@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 struct ButtonBehaviour {
-    ButtonKind kind;
+    ControlKind kind;
     bool clickable;    // takes clicks and the space bar
     bool autoCheck;    // a click moves the check before the parent hears of it
     bool radio;        // a click checks it and clears the others of its group
@@ -21,20 +21,20 @@ struct ButtonBehaviour {
     LRESULT dialogCode;
 };
 
-constexpr ButtonBehaviour unknownButton{ButtonKind::Unknown, false, false, false, 0, DLGC_BUTTON};
+constexpr ButtonBehaviour unknownButton{ControlKind::Other, false, false, false, 0, DLGC_BUTTON};
 
 // Indexed by the low four bits of the style.
 constexpr ButtonBehaviour behaviours[] = {
-    /* BS_PUSHBUTTON      */ {ButtonKind::PushButton, true, false, false, 0, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
-    /* BS_DEFPUSHBUTTON   */ {ButtonKind::DefaultPushButton, true, false, false, 0, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
-    /* BS_CHECKBOX        */ {ButtonKind::CheckBox, true, false, false, 2, DLGC_BUTTON},
-    /* BS_AUTOCHECKBOX    */ {ButtonKind::CheckBox, true, true, false, 2, DLGC_BUTTON},
-    /* BS_RADIOBUTTON     */ {ButtonKind::RadioButton, true, false, false, 2, DLGC_BUTTON | DLGC_RADIOBUTTON},
-    /* BS_3STATE          */ {ButtonKind::CheckBox, true, false, false, 3, DLGC_BUTTON},
-    /* BS_AUTO3STATE      */ {ButtonKind::CheckBox, true, true, false, 3, DLGC_BUTTON},
-    /* BS_GROUPBOX        */ {ButtonKind::GroupBox, false, false, false, 0, DLGC_STATIC},
+    /* BS_PUSHBUTTON      */ {ControlKind::PushButton, true, false, false, 0, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
+    /* BS_DEFPUSHBUTTON   */ {ControlKind::DefaultPushButton, true, false, false, 0, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
+    /* BS_CHECKBOX        */ {ControlKind::CheckBox, true, false, false, 2, DLGC_BUTTON},
+    /* BS_AUTOCHECKBOX    */ {ControlKind::CheckBox, true, true, false, 2, DLGC_BUTTON},
+    /* BS_RADIOBUTTON     */ {ControlKind::RadioButton, true, false, false, 2, DLGC_BUTTON | DLGC_RADIOBUTTON},
+    /* BS_3STATE          */ {ControlKind::CheckBox, true, false, false, 3, DLGC_BUTTON},
+    /* BS_AUTO3STATE      */ {ControlKind::CheckBox, true, true, false, 3, DLGC_BUTTON},
+    /* BS_GROUPBOX        */ {ControlKind::GroupBox, false, false, false, 0, DLGC_STATIC},
     /* BS_USERBUTTON      */ unknownButton,
-    /* BS_AUTORADIOBUTTON */ {ButtonKind::RadioButton, true, false, true, 2, DLGC_BUTTON | DLGC_RADIOBUTTON},
+    /* BS_AUTORADIOBUTTON */ {ControlKind::RadioButton, true, false, true, 2, DLGC_BUTTON | DLGC_RADIOBUTTON},
 };
 
 const ButtonBehaviour &behaviourOf(DWORD style) {
@@ -129,7 +129,7 @@ bool pointInside(HWND hwnd, LPARAM lParam) {
 
 const ButtonState *buttonState(HWND hwnd) { return stateOf(hwnd); }
 
-ButtonKind buttonKind(DWORD style) { return behaviourOf(style).kind; }
+ControlKind buttonKind(DWORD style) { return behaviourOf(style).kind; }
 
 LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {

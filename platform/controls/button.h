@@ -4,11 +4,10 @@
 
 #include <windows.h>
 
+#include "controls/control_kind.h"
 #include "user/window.h"
 
 namespace platform {
-
-enum class ButtonKind { PushButton, DefaultPushButton, CheckBox, RadioButton, GroupBox, Unknown };
 
 struct ButtonState : ControlState {
     WORD check = 0;        // 0 unchecked, 1 checked, 2 indeterminate
@@ -18,6 +17,7 @@ struct ButtonState : ControlState {
 LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 const ButtonState *buttonState(HWND hwnd);
-ButtonKind buttonKind(DWORD style);
+// The kind of button a style makes; ControlKind::Other for a style it does not know.
+ControlKind buttonKind(DWORD style);
 
 }  // namespace platform
