@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the program's two icons as 32x32, 16-colour .ico files.
+"""Draws the program's two icons as 16-colour .ico files.
 
     draw_icons.py [--png DIR]
 
 Writes tarvelin.ico (icon 1) and flags.ico (icon 2) beside this script; with
---png, also writes enlarged previews into DIR.  The .ico files are kept in
-the repository, so the build never runs this script.
+--png, also writes enlarged previews into DIR.  Icon 1 is the magnifier at
+32x32, the size the program shows, and again at 48, 24, 22 and 16 pixels
+for the desktop's icon theme: those are no whole multiple of 32, so they are
+drawn at their own size instead of enlarged.  Icon 2 is 32x32 only.  The
+.ico files are kept in the repository, so the build never runs this script.
 """
 
 import argparse
@@ -13,8 +16,7 @@ import math
 import os
 import struct
 import zlib
-
-SIZE = 32
+from collections import namedtuple
 
 # The standard 16-colour palette, in its usual order.
 PALETTE = [
@@ -27,21 +29,39 @@ BLACK, DARK_RED, DARK_GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = range(8)
 GRAY, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE = range(8, 16)
 CLEAR = None  # transparent: AND mask bit set
 
-# A 5x7 pixel font, just the letters the icons use.
-GLYPHS = {
+# Pixel fonts, just the letters the icons use: 5x7 for 32 pixels, 7x10 for
+# 48, and 3x5 for 24 and 22.
+FONT = {
     "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
     "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
     "S": [".###.", "#...#", "#....", ".###.", "....#", "#...#", ".###."],
     "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
 }
+LARGE_FONT = {
+    "E": ["#######", "##.....", "##.....", "##.....", "######.",
+          "##.....", "##.....", "##.....", "##.....", "#######"],
+    "X": ["##...##", "##...##", ".##.##.", ".##.##.", "..###..",
+          "..###..", ".##.##.", ".##.##.", "##...##", "##...##"],
+    "S": [".#####.", "##...##", "##.....", "##.....", ".#####.",
+          ".....##", ".....##", ".....##", "##...##", ".#####."],
+    "O": [".#####.", "##...##", "##...##", "##...##", "##...##",
+          "##...##", "##...##", "##...##", "##...##", ".#####."],
+}
+SMALL_FONT = {
+    "E": ["###", "#..", "##.", "#..", "###"],
+    "X": ["#.#", "#.#", ".#.", "#.#", "#.#"],
+    "S": [".##", "#..", ".#.", "..#", "##."],
+    "O": [".#.", "#.#", "#.#", "#.#", ".#."],
+}
 
 
 class Canvas:
-    def __init__(self):
-        self.px = [[CLEAR] * SIZE for _ in range(SIZE)]
+    def __init__(self, size):
+        self.size = size
+        self.px = [[CLEAR] * size for _ in range(size)]
 
     def set(self, x, y, colour):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
+        if 0 <= x < self.size and 0 <= y < self.size:
             self.px[y][x] = colour
 
     def rect(self, x0, y0, x1, y1, colour):
@@ -55,13 +75,13 @@ class Canvas:
     def vline(self, x, y0, y1, colour):
         self.rect(x, y0, x, y1, colour)
 
-    def text(self, x, y, word, colour, spacing=1):
+    def text(self, x, y, word, colour, font=FONT, spacing=1):
         for ch in word:
-            for row, bits in enumerate(GLYPHS[ch]):
+            for row, bits in enumerate(font[ch]):
                 for col, bit in enumerate(bits):
                     if bit == "#":
                         self.set(x + col, y + row, colour)
-            x += len(GLYPHS[ch][0]) + spacing
+            x += len(font[ch][0]) + spacing
 
 
 def inside(cx, cy, r, x, y):
@@ -89,30 +109,91 @@ def draw_page(c, x0, y0, x1, y1, fold):
     c.hline(x0 + 1, x1 + 1, y1 + 1, GRAY)
 
 
-def magnifier_icon():
-    c = Canvas()
-    draw_page(c, 1, 1, 23, 29, 3)
-    c.text(3, 3, "EXE", NAVY)
-    for y in (13, 15, 24, 26):  # lines of small print
-        c.hline(3, 21, y, SILVER)
-    cx, cy, r, rim = 12.5, 18.5, 7.8, 1.7
+# Where the magnifier icon's parts go at each size it is drawn at:
+#   page      the sheet's corners; fold: how far its corner is folded
+#   title     where "EXE" starts, in the font given
+#   lines     the rows of small print
+#   glass     centre, radius, rim; the width of the glint inside the rim and
+#             how far below the centre's diagonal it begins
+#   label     where "SO" starts, under the glass
+#   handle    where it starts, how many steps it runs down to the right, and
+#             its colours from left to right
+Magnifier = namedtuple("Magnifier", "page fold font title lines glass label handle")
+
+MAGNIFIERS = {
+    32: Magnifier(page=(1, 1, 23, 29), fold=3, font=FONT, title=(3, 3), lines=(13, 15, 24, 26),
+                  glass=(12.5, 18.5, 7.8, 1.7, 1.5, 3), label=(7, 15),
+                  handle=(18, 23, 9, (BLACK, OLIVE, YELLOW, OLIVE, BLACK))),
+    48: Magnifier(page=(1, 1, 35, 44), fold=5, font=LARGE_FONT, title=(4, 4), lines=(19, 22, 36, 39),
+                  glass=(18.5, 27.5, 11.7, 2.5, 2.2, 4.5), label=(11, 23),
+                  handle=(27, 34, 14, (BLACK, OLIVE, YELLOW, YELLOW, YELLOW, OLIVE, BLACK))),
+    24: Magnifier(page=(1, 1, 17, 22), fold=2, font=SMALL_FONT, title=(3, 3), lines=(10, 19),
+                  glass=(9.5, 14.5, 5.9, 1.3, 1.2, 2), label=(6, 12),
+                  handle=(14, 17, 7, (BLACK, OLIVE, YELLOW, OLIVE, BLACK))),
+    22: Magnifier(page=(1, 1, 16, 20), fold=2, font=SMALL_FONT, title=(3, 3), lines=(9, 18),
+                  glass=(9.5, 13.5, 5.9, 1.3, 1.2, 2), label=(6, 11),
+                  handle=(13, 16, 6, (BLACK, OLIVE, YELLOW, OLIVE, BLACK))),
+}
+
+
+def magnifier_icon(size):
+    m = MAGNIFIERS[size]
+    c = Canvas(size)
+    x0, y0, x1, y1 = m.page
+    draw_page(c, x0, y0, x1, y1, m.fold)
+    c.text(*m.title, "EXE", NAVY, m.font)
+    for y in m.lines:
+        c.hline(x0 + 2, x1 - 2, y, SILVER)
+    cx, cy, r, rim, glint, below = m.glass
     glass = r - rim
-    for y in range(SIZE):
-        for x in range(SIZE):
+    for y in range(size):
+        for x in range(size):
             if inside(cx, cy, glass, x, y):
-                edge = not inside(cx, cy, glass - 1.5, x, y)
-                c.set(x, y, CYAN if edge and x + y > cx + cy + 3 else WHITE)
+                edge = not inside(cx, cy, glass - glint, x, y)
+                c.set(x, y, CYAN if edge and x + y > cx + cy + below else WHITE)
             elif inside(cx, cy, r, x, y):
                 c.set(x, y, BLACK)
-    c.text(7, 15, "SO", BLUE)
+    c.text(*m.label, "SO", BLUE, m.font)
     # the handle, running down to the bottom right corner
-    for t in range(9):
-        x, y = 18 + t, 23 + t
-        c.set(x - 1, y, BLACK)
-        c.set(x, y, OLIVE)
-        c.set(x + 1, y, YELLOW)
-        c.set(x + 2, y, OLIVE)
-        c.set(x + 3, y, BLACK)
+    hx, hy, steps, colours = m.handle
+    for t in range(steps):
+        for i, colour in enumerate(colours):
+            c.set(hx + t - 1 + i, hy + t, colour)
+    return c
+
+
+# At 16 pixels no letter fits, so the magnifier is placed pixel by pixel
+# after the 32-pixel drawing: the title becomes a navy rule, the glass a
+# ring over two blue lines of print with its glint, the handle one pixel
+# narrower.
+KEY = {".": CLEAR, "k": BLACK, "w": WHITE, "s": SILVER, "g": GRAY, "n": NAVY,
+       "b": BLUE, "c": CYAN, "o": OLIVE, "y": YELLOW}
+MAGNIFIER_16 = [
+    "kkkkkkkkkk......",
+    "kwwwwwwwwsk.....",
+    "kwnnnnnnwkkk....",
+    "kwwwwwwwwwwkg...",
+    "kwwwwwwwwwwkg...",
+    "kwwwkkkkwwwkg...",
+    "kwwkwwwwkwwkg...",
+    "kwkwbbbbwkwkg...",
+    "kwkwwwwwwkwkg...",
+    "kwkwbbbwckwkg...",
+    "kwkwwwwcckwkg...",
+    "kwwkwwcckoykg...",
+    "kwwwkkkkwkoyk...",
+    "kwsssssssskoyk..",
+    "kkkkkkkkkkkkoyk.",
+    ".gggggggggggkoyk",
+]
+
+
+def picture(rows):
+    c = Canvas(len(rows))
+    for y, row in enumerate(rows):
+        assert len(row) == c.size, f"row {y} is {len(row)} pixels wide"
+        for x, key in enumerate(row):
+            c.set(x, y, KEY[key])
     return c
 
 
@@ -159,7 +240,7 @@ def stripe(c, columns):
 
 
 def flags_icon():
-    c = Canvas()
+    c = Canvas(32)
     flag(c, 4, 5, RED, DARK_RED, +1, check_mark)
     flag(c, 27, 14, BLUE, NAVY, -1, stripe)
     c.hline(0, 31, 31, DARK_GREEN)
@@ -167,14 +248,16 @@ def flags_icon():
     return c
 
 
-def ico_bytes(c):
-    """A one-image .ico: 32x32, 4 bits per pixel, with its AND mask."""
-    xor_stride, and_stride = SIZE * 4 // 8, 4
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0,
-                       (xor_stride + and_stride) * SIZE, 0, 0, 16, 0)
+def dib_bytes(c):
+    """One image of an .ico: 4 bits per pixel, with its AND mask."""
+    side = c.size
+    xor_stride = (side * 4 + 31) // 32 * 4  # rows are padded to 32 bits
+    and_stride = (side + 31) // 32 * 4
+    info = struct.pack("<IiiHHIIiiII", 40, side, side * 2, 1, 4, 0,
+                       (xor_stride + and_stride) * side, 0, 0, 16, 0)
     palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
     xor_rows, and_rows = [], []
-    for y in reversed(range(SIZE)):  # a DIB stores its bottom row first
+    for y in reversed(range(side)):  # a DIB stores its bottom row first
         row = c.px[y]
         xor = bytearray(xor_stride)
         mask = bytearray(and_stride)
@@ -185,18 +268,27 @@ def ico_bytes(c):
             xor[x // 2] |= colour << (4 if x % 2 == 0 else 0)
         xor_rows.append(bytes(xor))
         and_rows.append(bytes(mask))
-    image = info + palette + b"".join(xor_rows) + b"".join(and_rows)
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return header + entry + image
+    return info + palette + b"".join(xor_rows) + b"".join(and_rows)
+
+
+def ico_bytes(canvases):
+    """An .ico holding one image per canvas, in the given order."""
+    images = [dib_bytes(c) for c in canvases]
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b""
+    for c, image in zip(canvases, images):
+        entries += struct.pack("<BBBBHHII", c.size, c.size, 16, 0, 1, 4, len(image), offset)
+        offset += len(image)
+    return header + entries + b"".join(images)
 
 
 def png_bytes(c, scale=8):
     """An enlarged preview on a checkerboard, to see the transparent parts."""
     rows = []
-    for y in range(SIZE * scale):
+    for y in range(c.size * scale):
         row = bytearray(b"\x00")
-        for x in range(SIZE * scale):
+        for x in range(c.size * scale):
             colour = c.px[y // scale][x // scale]
             if colour is CLEAR:
                 light = ((x // 8) + (y // 8)) % 2 == 0
@@ -209,7 +301,7 @@ def png_bytes(c, scale=8):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    side = SIZE * scale
+    side = c.size * scale
     return (b"\x89PNG\r\n\x1a\n"
             + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
@@ -222,14 +314,18 @@ def main():
     args = parser.parse_args()
 
     here = os.path.dirname(os.path.abspath(__file__))
-    icons = {"tarvelin": magnifier_icon(), "flags": flags_icon()}
-    for name, canvas in icons.items():
+    # The 32-pixel image comes first: it is the one the program shows.
+    magnifiers = [magnifier_icon(size) for size in MAGNIFIERS] + [picture(MAGNIFIER_16)]
+    icons = {"tarvelin": magnifiers, "flags": [flags_icon()]}
+    for name, canvases in icons.items():
         with open(os.path.join(here, name + ".ico"), "wb") as f:
-            f.write(ico_bytes(canvas))
+            f.write(ico_bytes(canvases))
         if args.png:
             os.makedirs(args.png, exist_ok=True)
-            with open(os.path.join(args.png, name + ".png"), "wb") as f:
-                f.write(png_bytes(canvas))
+            for c in canvases:
+                suffix = "" if c.size == 32 else f"-{c.size}"
+                with open(os.path.join(args.png, f"{name}{suffix}.png"), "wb") as f:
+                    f.write(png_bytes(c, scale=256 // c.size if 256 % c.size == 0 else 10))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
-# The program as a Linux desktop knows it: a desktop entry in
-# share/applications and its icon in the hicolor theme.  The icon is drawn
-# at build time from icon 1 of the compiled resources, so the artwork has
-# one source.  Included at the end of the top level, once the module
-# settings (TARVELIN_MODULE_NAME, TARVELIN_MODULE_DESCRIPTION) and the
-# module image exist.
+# The program as a Linux desktop and its software centres know it: a desktop
+# entry in share/applications, its icon in the hicolor theme at every size
+# desktops ask for, AppStream metainfo in share/metainfo and the manual page.
+# The icons are drawn at build time from icon 1 of the compiled resources,
+# so the artwork has one source.  Included at the end of the top level, once
+# the module settings (TARVELIN_MODULE_NAME, TARVELIN_MODULE_DESCRIPTION)
+# and the module image exist.
 if(NOT TARGET tarvelin_module_image OR NOT TARVELIN_MODULE_NAME)
     return()
 endif()
@@ -12,22 +13,61 @@ set(linux_out ${PROJECT_BINARY_DIR}/resources/linux)
 
 string(TOLOWER "${TARVELIN_MODULE_NAME}" TARVELIN_PROGRAM_NAME)
 
+# Said alike by the desktop entry, the metainfo and the package.
+set(TARVELIN_SUMMARY "Shows which modules a program brings into memory when it starts")
+set(TARVELIN_APPSTREAM_ID org.tarvelin.tarvelin)
+set(TARVELIN_HOMEPAGE "https://tarvelin.org" CACHE STRING "The project's home page")
+# Software centres fetch the screenshot from here (the repository's files,
+# as they are on its main branch).
+set(TARVELIN_SOURCE_FILES_URL "https://git.tarvelin.org/tarvelin/raw/branch/main"
+    CACHE STRING "Where the files of the project's repository can be fetched")
+
+# ---- Icons -------------------------------------------------------------
+# 32 and its multiples are the 32-pixel image enlarged; the other sizes are
+# drawn as images of their own in the icon (resources/icons/draw_icons.py).
+set(TARVELIN_ICON_SIZES 16 22 24 32 48 64 128 256)
+
 add_executable(tarvelin_icon_png ${linux_dir}/icon_png.cpp)
 target_include_directories(tarvelin_icon_png PRIVATE ${PROJECT_SOURCE_DIR}/resources)
 target_link_libraries(tarvelin_icon_png PRIVATE tarvelin_module_image tarvelin_qt_icon)
 tarvelin_warnings(tarvelin_icon_png)
 
-set(icon_file ${linux_out}/${TARVELIN_PROGRAM_NAME}.png)
-add_custom_command(
-    OUTPUT ${icon_file}
-    COMMAND tarvelin_icon_png ${icon_file}
-    DEPENDS tarvelin_icon_png
-    COMMENT "Drawing the desktop icon from the compiled resources"
-    VERBATIM)
-add_custom_target(tarvelin_desktop_icon ALL DEPENDS ${icon_file})
+set(icon_files)
+foreach(size IN LISTS TARVELIN_ICON_SIZES)
+    set(icon_file ${linux_out}/${TARVELIN_PROGRAM_NAME}-${size}.png)
+    add_custom_command(
+        OUTPUT ${icon_file}
+        COMMAND tarvelin_icon_png ${size} ${icon_file}
+        DEPENDS tarvelin_icon_png
+        COMMENT "Drawing the desktop icon at ${size}x${size} from the compiled resources"
+        VERBATIM)
+    list(APPEND icon_files ${icon_file})
+    install(FILES ${icon_file}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME ${TARVELIN_PROGRAM_NAME}.png)
+endforeach()
+add_custom_target(tarvelin_desktop_icon ALL DEPENDS ${icon_files})
 
+# ---- Desktop entry and metainfo ----------------------------------------
 set(desktop_file ${linux_out}/${TARVELIN_PROGRAM_NAME}.desktop)
 configure_file(${linux_dir}/tarvelin.desktop.in ${desktop_file} @ONLY)
-
 install(FILES ${desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${icon_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+
+set(metainfo_file ${linux_out}/${TARVELIN_APPSTREAM_ID}.metainfo.xml)
+configure_file(${linux_dir}/tarvelin.metainfo.xml.in ${metainfo_file} @ONLY)
+install(FILES ${metainfo_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# ---- Manual page -------------------------------------------------------
+# Compressed as Debian wants it, without a name or time stamp in the
+# header, so the same page gives the same bytes.
+find_program(TARVELIN_GZIP gzip REQUIRED)
+set(man_page ${linux_out}/${TARVELIN_PROGRAM_NAME}.1)
+configure_file(${linux_dir}/tarvelin.1.in ${man_page} @ONLY)
+add_custom_command(
+    OUTPUT ${man_page}.gz
+    COMMAND ${TARVELIN_GZIP} -9nkf ${man_page}
+    DEPENDS ${man_page}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+add_custom_target(tarvelin_man_page ALL DEPENDS ${man_page}.gz)
+install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

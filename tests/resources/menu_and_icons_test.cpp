@@ -74,6 +74,35 @@ TEST(IconResources, AreDrawnAt32By32In16Colours) {
     }
 }
 
+// The desktop's icon theme asks for sizes that are no multiple of 32; the
+// main icon carries a drawing for each, the others are enlarged from 32.
+TEST(IconResources, TheMainIconIsDrawnAtEverySizeThatIsNoMultipleOf32) {
+    for (const int side : {16, 22, 24, 48}) {
+        SCOPED_TRACE(std::to_string(side) + " pixels");
+        auto icon = res::loadIcon(compiledResources(), res::ResourceName::number(1), side);
+        ASSERT_TRUE(icon.ok()) << icon.reason();
+        EXPECT_EQ(icon->width, side);
+        EXPECT_EQ(icon->height, side);
+        EXPECT_EQ(icon->bitsPerPixel, 4);
+        std::set<std::uint32_t> opaque;
+        std::size_t transparent = 0;
+        for (const std::uint32_t pixel : icon->argb) {
+            if ((pixel >> 24) == 0)
+                ++transparent;
+            else
+                opaque.insert(pixel & 0xFFFFFF);
+        }
+        for (const std::uint32_t colour : opaque) EXPECT_TRUE(sixteenColours.contains(colour)) << std::hex << colour;
+        EXPECT_GE(opaque.size(), 5u);
+        EXPECT_GT(transparent, 0u);
+        EXPECT_LT(transparent, icon->argb.size() / 2);
+    }
+    // The flags are shown at 32 only.
+    auto flags = res::loadIcon(compiledResources(), res::ResourceName::number(2), 16);
+    ASSERT_TRUE(flags.ok());
+    EXPECT_EQ(flags->width, 32);
+}
+
 TEST(IconResources, TheTwoIconsDiffer) {
     auto first = res::loadIcon(compiledResources(), res::ResourceName::number(1));
     auto second = res::loadIcon(compiledResources(), res::ResourceName::number(2));
@@ -86,6 +115,7 @@ TEST(ModuleImage, CarriesTheModuleSettingsAndTheWholeResourceFile) {
     EXPECT_STREQ(moduleDescription, "Tarvelin");
     auto parsed = res::ResourceSet::parse(tarvelin_test::moduleResources());
     ASSERT_TRUE(parsed.ok()) << parsed.reason();
-    // Two dialogs, a menu, two icon groups and their two images.
-    EXPECT_EQ(parsed->all().size(), 7u);
+    // Two dialogs, a menu, two icon groups, and their images: five sizes of
+    // the main icon, one of the flags.
+    EXPECT_EQ(parsed->all().size(), 11u);
 }
