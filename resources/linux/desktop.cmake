@@ -16,6 +16,7 @@ string(TOLOWER "${TARVELIN_MODULE_NAME}" TARVELIN_PROGRAM_NAME)
 # Said alike by the desktop entry, the metainfo and the package.
 set(TARVELIN_SUMMARY "Shows which modules a program brings into memory when it starts")
 set(TARVELIN_APPSTREAM_ID org.tarvelin.tarvelin)
+set(TARVELIN_KEYWORDS "shared library" module process memory)
 set(TARVELIN_HOMEPAGE "https://tarvelin.org" CACHE STRING "The project's home page")
 # Software centres fetch the screenshot from here (the repository's files,
 # as they are on its main branch).
@@ -49,6 +50,12 @@ endforeach()
 add_custom_target(tarvelin_desktop_icon ALL DEPENDS ${icon_files})
 
 # ---- Desktop entry and metainfo ----------------------------------------
+string(JOIN ";" desktop_keywords ${TARVELIN_KEYWORDS})
+set(metainfo_keywords)
+foreach(keyword IN LISTS TARVELIN_KEYWORDS)
+    string(APPEND metainfo_keywords "\n    <keyword>${keyword}</keyword>")
+endforeach()
+
 set(desktop_file ${linux_out}/${TARVELIN_PROGRAM_NAME}.desktop)
 configure_file(${linux_dir}/tarvelin.desktop.in ${desktop_file} @ONLY)
 install(FILES ${desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -127,39 +127,59 @@ std::vector<std::uint8_t> iconFile(std::span<const std::uint8_t> group, std::uin
 }  // namespace
 
 // Each icon's directory and image, cut anywhere short, fail with a reason.
+// Each image of each icon, alone in a group of one and cut anywhere short,
+// fails with a reason, and so does its directory cut short.
 TEST(CompiledFile, EveryIconCutShortFails) {
     const std::vector<std::uint8_t> file = compiledFile();
     auto set = res::ResourceSet::parse(file);
     ASSERT_TRUE(set.ok()) << set.reason();
+    constexpr std::size_t header = 6, entry = 14;
+    std::size_t images = 0;
     for (const std::uint16_t number : {1, 2}) {
-        SCOPED_TRACE("icon " + std::to_string(number));
         const res::Resource *group = set->find(res::ResourceType::GroupIcon, res::ResourceName::number(number));
         ASSERT_NE(group, nullptr);
-        ASSERT_EQ(group->data.size(), 20u) << "one image";
-        const auto imageNumber = static_cast<std::uint16_t>(group->data[18] | (group->data[19] << 8));
-        const res::Resource *image = set->find(res::ResourceType::Icon, res::ResourceName::number(imageNumber));
-        ASSERT_NE(image, nullptr);
+        ASSERT_GE(group->data.size(), header);
+        const std::size_t count = group->data[4] | (group->data[5] << 8);
+        ASSERT_EQ(group->data.size(), header + count * entry);
+        for (std::size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE("icon " + std::to_string(number) + ", image " + std::to_string(i));
+            std::vector<std::uint8_t> directory(group->data.begin(), group->data.begin() + header);
+            directory[4] = 1;
+            directory[5] = 0;
+            const auto line = group->data.begin() + static_cast<std::ptrdiff_t>(header + i * entry);
+            directory.insert(directory.end(), line, line + entry);
+            const auto imageNumber = static_cast<std::uint16_t>(directory[18] | (directory[19] << 8));
+            const res::Resource *image = set->find(res::ResourceType::Icon, res::ResourceName::number(imageNumber));
+            ASSERT_NE(image, nullptr);
+            ++images;
 
-        const std::vector<std::uint8_t> whole = iconFile(group->data, imageNumber, image->data);
-        auto wholeSet = res::ResourceSet::parse(whole);
-        ASSERT_TRUE(wholeSet.ok());
-        ASSERT_TRUE(res::loadIcon(*wholeSet, res::ResourceName::number(1)).ok());
+            const std::vector<std::uint8_t> whole = iconFile(directory, imageNumber, image->data);
+            auto wholeSet = res::ResourceSet::parse(whole);
+            ASSERT_TRUE(wholeSet.ok());
+            ASSERT_TRUE(res::loadIcon(*wholeSet, res::ResourceName::number(1)).ok());
 
-        for (int part = 0; part < 2; ++part) {
-            const std::span<const std::uint8_t> cut = part == 0 ? group->data : image->data;
-            for (std::size_t length = 0; length < cut.size(); ++length) {
-                SCOPED_TRACE(std::string(part == 0 ? "directory" : "image") + " cut to " + std::to_string(length));
-                const std::vector<std::uint8_t> prefix = copyOf(cut, length);
-                const std::vector<std::uint8_t> bytes =
-                    part == 0 ? iconFile(prefix, imageNumber, image->data) : iconFile(group->data, imageNumber, prefix);
-                auto small = res::ResourceSet::parse(bytes);
-                ASSERT_TRUE(small.ok()) << small.reason();
-                auto icon = res::loadIcon(*small, res::ResourceName::number(1));
-                ASSERT_FALSE(icon.ok());
-                EXPECT_FALSE(icon.reason().empty());
+            for (int part = 0; part < 2; ++part) {
+                const std::span<const std::uint8_t> cut =
+                    part == 0 ? std::span<const std::uint8_t>(directory) : image->data;
+                for (std::size_t length = 0; length < cut.size(); ++length) {
+                    SCOPED_TRACE(std::string(part == 0 ? "directory" : "image") + " cut to " +
+                                 std::to_string(length));
+                    const std::vector<std::uint8_t> prefix = copyOf(cut, length);
+                    const std::vector<std::uint8_t> bytes = part == 0 ? iconFile(prefix, imageNumber, image->data)
+                                                                      : iconFile(directory, imageNumber, prefix);
+                    auto small = res::ResourceSet::parse(bytes);
+                    ASSERT_TRUE(small.ok()) << small.reason();
+                    auto icon = res::loadIcon(*small, res::ResourceName::number(1));
+                    ASSERT_FALSE(icon.ok());
+                    EXPECT_FALSE(icon.reason().empty());
+                }
             }
         }
     }
+    const auto inFile = std::count_if(set->all().begin(), set->all().end(), [](const res::Resource &r) {
+        return r.type.matches(res::ResourceName::number(3));
+    });
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(images), inFile) << "every image of the file was cut";
 }
 
 // Every byte of the file set to each of a few values in turn: whatever the

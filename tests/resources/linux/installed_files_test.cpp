@@ -146,6 +146,7 @@ std::set<std::string> split(const std::string &list, char separator) {
 struct Metainfo {
     std::map<std::string, std::string> fields;  // element name, or element:type, to its text
     std::set<std::string> categories;
+    std::set<std::string> keywords;
     std::string error;
 };
 
@@ -160,8 +161,9 @@ Metainfo readMetainfo(const fs::path &path) {
     while (xml.readNextStartElement() && xml.name() != u"component") xml.skipCurrentElement();
     while (xml.readNextStartElement()) {
         const std::string name = xml.name().toString().toStdString();
-        if (name == "categories") {
-            while (xml.readNextStartElement()) info.categories.insert(xml.readElementText().toStdString());
+        if (name == "categories" || name == "keywords") {
+            auto &items = name == "categories" ? info.categories : info.keywords;
+            while (xml.readNextStartElement()) items.insert(xml.readElementText().toStdString());
         } else if (name == "provides") {
             while (xml.readNextStartElement())
                 info.fields["provides:" + xml.name().toString().toStdString()] = xml.readElementText().toStdString();
@@ -192,6 +194,7 @@ TEST(SoftwareCentre, TheMetainfoAndTheDesktopEntryDescribeTheSameProgram) {
     EXPECT_EQ(info.fields.at("name"), entry.at("Name"));
     EXPECT_EQ(info.fields.at("summary"), entry.at("Comment"));
     EXPECT_EQ(info.categories, split(entry.at("Categories"), ';'));
+    EXPECT_EQ(info.keywords, split(entry.at("Keywords"), ';'));
 
     EXPECT_EQ(info.fields.at("icon:stock"), entry.at("Icon"));
     EXPECT_EQ(entry.at("Icon"), program) << "the installed icons are named after the program";
