@@ -4,8 +4,10 @@
 // command, and ends the process with WinMain's result.
 //
 // The program itself reports no errors, so a program that cannot start
-// (damaged resources, or none that make its window) is told of here, in
-// one line on the standard error stream.
+// (damaged resources, none that make its window, nowhere to show it) is
+// told of here, in one line on the standard error stream, once the
+// presentation is gone: a terminal has its own screen back by then, where
+// the line stays.
 #include <windows.h>
 
 #include <cctype>
@@ -17,6 +19,7 @@
 #include "resources/resource_set.h"
 #include "startup/module_image.h"
 #include "startup/presentation_choice.h"
+#include "support/message_text.h"
 #include "user/window_system.h"
 
 namespace {
@@ -35,46 +38,53 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-std::unique_ptr<platform::Presentation> choosePresentation(int &argc, char **argv, const std::string &program) {
+platform::Result<std::unique_ptr<platform::Presentation>> choosePresentation(int &argc, char **argv) {
     std::string reasons;
     for (const platform::PresentationOption &option : platform::presentationOptions()) {
         std::string whyNot;
         if (option.canRun(whyNot)) return option.make(argc, argv, moduleDescription);
-        reasons += "\n  " + std::string(option.name) + ": " + whyNot;
+        reasons += (reasons.empty() ? "" : "; ") + std::string(option.name) + ": " + whyNot;
     }
-    std::fprintf(stderr, "%s: nowhere to show the window: no display can be reached and no terminal is attached.%s\n",
-                 program.c_str(), reasons.c_str());
-    return nullptr;
+    return platform::Failure{"nowhere to show its window (" + reasons + ")"};
 }
 
-void cannotStart(const std::string &program, const std::string &why) {
-    std::fprintf(stderr, "%s: cannot start: %s.\n", program.c_str(), why.c_str());
+// WinMain on the first presentation that can show it; `refusal` says why
+// the program could not start, if it could not.
+int run(int argc, char **argv, std::string &refusal) {
+    const std::span<const std::uint8_t> resources(moduleResourcesBegin,
+                                                  static_cast<std::size_t>(moduleResourcesEnd - moduleResourcesBegin));
+    // Damaged resources are told of before any window is shown.
+    if (auto checked = platform::resources::ResourceSet::parse(resources); !checked) {
+        refusal = "its resources are damaged (" + checked.reason() + ")";
+        return 1;
+    }
+    auto shown = choosePresentation(argc, argv);
+    if (!shown) {
+        refusal = shown.reason();
+        return 1;
+    }
+
+    platform::WindowSystem system(std::move(*shown));
+    auto instance = system.loadInstance(moduleName, resources);
+    if (!instance) {
+        refusal = "its resources are damaged (" + instance.reason() + ")";
+        return 1;
+    }
+    std::string line = commandLine(argc, argv);
+    const int result = WinMain(*instance, 0, line.data(), SW_SHOWNORMAL);
+    // A program whose WinMain ends without ever showing a window could not start.
+    if (result != 0 && system.topLevelWindowsShown() == 0)
+        refusal = "its main window could not be made from its resources";
+    return result;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    const std::string program = lowercase(moduleName);
-    const std::span<const std::uint8_t> resources(moduleResourcesBegin,
-                                                  static_cast<std::size_t>(moduleResourcesEnd - moduleResourcesBegin));
-    // Damaged resources are told of before any window is shown.
-    if (auto checked = platform::resources::ResourceSet::parse(resources); !checked) {
-        cannotStart(program, "its resources are damaged (" + checked.reason() + ")");
-        return 1;
-    }
-    auto shown = choosePresentation(argc, argv, program);
-    if (!shown) return 1;
-
-    platform::WindowSystem system(std::move(shown));
-    auto instance = system.loadInstance(moduleName, resources);
-    if (!instance) {
-        cannotStart(program, "its resources are damaged (" + instance.reason() + ")");
-        return 1;
-    }
-    std::string line = commandLine(argc, argv);
-    const int result = WinMain(*instance, 0, line.data(), SW_SHOWNORMAL);
-    // A program whose WinMain ends without ever making a window could not start.
-    if (result != 0 && system.topLevelWindowsMade() == 0)
-        cannotStart(program, "its main window could not be made from its resources");
+    std::string refusal;
+    const int result = run(argc, argv, refusal);
+    if (!refusal.empty())
+        std::fprintf(stderr, "%s: cannot start: %s.\n", lowercase(moduleName).c_str(),
+                     platform::messageText(refusal).c_str());
     return result;
 }

@@ -8,14 +8,16 @@
 #include <string>
 
 #include "presentation/presentation.h"
+#include "support/result.h"
 
 namespace platform {
 
 struct PresentationOption {
     const char *name;
-    // Whether it can run here; if not, why not.
+    // Whether it can run here; if not, why not, as a clause of a sentence.
     bool (*canRun)(std::string &whyNot);
-    std::unique_ptr<Presentation> (*make)(int &argc, char **argv, const char *applicationName);
+    // The presentation, or why it could not be made after all.
+    Result<std::unique_ptr<Presentation>> (*make)(int &argc, char **argv, const char *applicationName);
 };
 
 // The presentations the program is linked with, in order of preference.

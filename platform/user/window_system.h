@@ -61,9 +61,10 @@ public:
 
     Window *window(HWND handle) const { return windows_.get(handle); }
     std::size_t windowCount() const { return windows_.size(); }
-    // How many top-level windows were made since the system began.
-    std::size_t topLevelWindowsMade() const { return topLevelWindowsMade_; }
-    void countTopLevelWindow() { ++topLevelWindowsMade_; }
+    // How many times a top-level window was shown since the system began
+    // (one made and destroyed again before it was shown does not count).
+    std::size_t topLevelWindowsShown() const { return topLevelWindowsShown_; }
+    void countShownTopLevel() { ++topLevelWindowsShown_; }
     template <typename F>
     void forEachWindow(F &&visit) const { windows_.forEach(visit); }
 
@@ -120,7 +121,7 @@ private:
     int quitCode_ = 0;
     HWND focus_ = 0;
     HWND active_ = 0;
-    std::size_t topLevelWindowsMade_ = 0;
+    std::size_t topLevelWindowsShown_ = 0;
 };
 
 // Shortcut for the window of a handle in the current system, or null.

@@ -136,9 +136,9 @@ HWND createWindow(WindowCreation creation) {
         return 0;
     }
     if (windowOf(handle) == nullptr) return 0;  // destroyed itself while being created
-    if (!child) system.countTopLevelWindow();
     system.presentation().windowChanged(handle, WindowChange::Created);
     if (windowOf(handle) != nullptr && windowOf(handle)->isVisible()) {
+        if (!child) system.countShownTopLevel();
         invalidateTree(handle);
         notifyChange(handle, WindowChange::Shown);
     }
@@ -204,6 +204,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow) {
     if ((w = windowOf(hwnd)) == nullptr) return wasVisible;
     if (show) {
         w->style |= WS_VISIBLE;
+        if (!w->isChild()) WindowSystem::current().countShownTopLevel();
         invalidateTree(hwnd);
         notifyChange(hwnd, WindowChange::Shown);
         const bool activate = !w->isChild() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&

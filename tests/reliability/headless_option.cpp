@@ -10,8 +10,8 @@ namespace {
 
 bool always(std::string &) { return true; }
 
-std::unique_ptr<Presentation> makeHeadless(int &, char **, const char *) {
-    return std::make_unique<HeadlessPresentation>();
+Result<std::unique_ptr<Presentation>> makeHeadless(int &, char **, const char *) {
+    return std::unique_ptr<Presentation>(std::make_unique<HeadlessPresentation>());
 }
 
 constexpr PresentationOption options[] = {{"headless", always, makeHeadless}};

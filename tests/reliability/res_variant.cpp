@@ -3,6 +3,9 @@
 //   res_variant truncate IN OUT   cut inside the second resource's header
 //   res_variant rename IN OUT     the main window's template TARVELIN renamed
 //                                 (the class it names keeps its name)
+//   res_variant class IN OUT      the main window's first list box of a class
+//                                 no one registered: the window is made, its
+//                                 controls are not
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -31,12 +34,19 @@ int main(int argc, char **argv) {
     if (how == "truncate") {
         // The first resource is the empty one every file starts with (32 bytes).
         bytes.resize(32 + 12);
-    } else if (how == "rename") {
+    } else if (how == "rename" || how == "class") {
         // In a resource header: type 5 (a dialog) as 0xFFFF 5, then the name.
         const std::string header = std::string("\xFF\xFF\x05\x00", 4) + utf16("TARVELIN");
         const std::size_t at = bytes.find(header);
         if (at == std::string::npos) return 1;
-        bytes.replace(at, header.size(), std::string("\xFF\xFF\x05\x00", 4) + utf16("TARVELIX"));
+        if (how == "rename") {
+            bytes.replace(at, header.size(), std::string("\xFF\xFF\x05\x00", 4) + utf16("TARVELIX"));
+        } else {
+            // The compiler writes the item's class by name.
+            const std::size_t item = bytes.find(utf16("LISTBOX"), at + header.size());
+            if (item == std::string::npos) return 1;
+            bytes.replace(item, 14, utf16("LISTBOY"));
+        }
     } else {
         return 2;
     }

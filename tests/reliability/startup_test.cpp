@@ -69,6 +69,8 @@ struct Row {
 
 TEST(Startup, ResourcesItCannotStartFromAreRefusedInOneLine) {
     const std::vector<Row> rows = {
+        // The window is made, then destroyed when a control cannot be.
+        {"class", "tarvelin: cannot start: its main window could not be made from its resources.\n"},
         {"truncate", "tarvelin: cannot start: its resources are damaged ("},
         {"empty", "tarvelin: cannot start: "},
         {"rename", "tarvelin: cannot start: its main window could not be made from its resources.\n"},

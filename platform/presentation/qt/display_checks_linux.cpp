@@ -1,17 +1,28 @@
 // The display checks against this system: Qt's plugin folders, the X
-// server through libxcb, the Wayland compositor's socket.
+// server through libxcb, the Wayland compositor's socket, and Qt itself in
+// a child process for the rest.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <QWidget>
 #include <xcb/xcb.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "presentation/qt/display_probe.h"
 
@@ -73,8 +84,89 @@ bool connectWayland(const std::string &socketPath, std::string &whyNot) {
     return connected;
 }
 
+// How long Qt may take to show a widget before the trial counts as failed.
+constexpr std::chrono::seconds trialLimit{20};
+
+// The last thing Qt said before it ended, leaving out the advice its fatal
+// message ends with and the notes every start writes.
+std::string lastWords(std::string_view output) {
+    std::string said;
+    while (!output.empty()) {
+        const std::size_t end = std::min(output.find('\n'), output.size());
+        std::string_view line = output.substr(0, end);
+        output.remove_prefix(std::min(end + 1, output.size()));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.empty() || line.starts_with("QStandardPaths:") || line.starts_with("This application failed") ||
+            line.starts_with("Available platform plugins"))
+            continue;
+        said = line;
+    }
+    return said;
+}
+
+[[noreturn]] void showOneWidget(const std::string &entry, int output) {
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(output, STDERR_FILENO);
+    ::setenv("QT_QPA_PLATFORM", entry.c_str(), 1);
+    int argc = 1;
+    char name[] = "tarvelin";
+    char *argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QWidget widget;
+    widget.resize(64, 64);
+    widget.show();
+    QCoreApplication::processEvents();
+    ::_exit(0);  // nothing of the parent's to flush or tear down
+}
+
+// Qt ends a process whose platform cannot open (no framebuffer, no DRM
+// device, no EGL display) and offers no way to ask first: so a child
+// process shows one widget on it, and what Qt said last is the reason if
+// it could not.
+bool tryPlatform(const std::string &entry, std::string &whyNot) {
+    const std::string name = entry.substr(0, entry.find(':'));
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        whyNot = "the platform \"" + name + "\" cannot be tried: no pipe";
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) showOneWidget(entry, ends[1]);
+    ::close(ends[1]);
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + trialLimit;
+    bool late = false;
+    for (char buffer[4096];;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd from{ends[0], POLLIN, 0};
+        if (child < 0 || left.count() <= 0 || ::poll(&from, 1, static_cast<int>(left.count())) == 0) {
+            late = child >= 0;
+            break;
+        }
+        const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(got));
+        if (output.size() > 65536) output.erase(0, output.size() - 4096);
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (child > 0) {
+        if (late) ::kill(child, SIGKILL);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (child > 0 && !late && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    whyNot = "the platform \"" + name + "\" cannot open here";
+    if (late)
+        whyNot += " (it showed nothing within " + std::to_string(trialLimit.count()) + " s)";
+    else if (const std::string said = lastWords(output); !said.empty())
+        whyNot += " (" + said + ")";
+    return false;
+}
+
 }  // namespace
 
-DisplayChecks systemDisplayChecks() { return {hasPlatformPlugin, connectX11, connectWayland}; }
+DisplayChecks systemDisplayChecks() { return {hasPlatformPlugin, connectX11, connectWayland, tryPlatform}; }
 
 }  // namespace platform::qt

@@ -1,24 +1,46 @@
 #include "presentation/qt/display_probe.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
 namespace platform::qt {
 
 namespace {
 
-std::vector<std::string> platformNames(const std::string &list) {
-    std::vector<std::string> names;
+constexpr double smallestScaleFactor = 0.1;
+constexpr double largestScaleFactor = 16;
+
+struct PlatformEntry {
+    std::string name;   // in lower case, as Qt looks it up
+    std::string entry;  // as written, options included
+};
+
+std::vector<std::string> split(const std::string &text, char separator) {
+    std::vector<std::string> parts;
     std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(';', start), list.size());
-        std::string entry = list.substr(start, end - start);
-        entry = entry.substr(0, entry.find(':'));  // options follow a ':'
-        if (!entry.empty()) names.push_back(entry);
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return names;
+    return parts;
+}
+
+// The list as Qt reads it: empty entries and empty fields are skipped, and
+// the first field left is the name.
+std::vector<PlatformEntry> platformEntries(const std::string &list) {
+    std::vector<PlatformEntry> entries;
+    for (const std::string &entry : split(list, ';')) {
+        const std::vector<std::string> fields = split(entry, ':');
+        if (fields.empty()) continue;
+        std::string name = fields.front();
+        for (char &c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        entries.push_back({name, entry});
+    }
+    return entries;
 }
 
 std::string waylandSocket(const DisplayEnvironment &environment) {
@@ -30,8 +52,9 @@ std::string waylandSocket(const DisplayEnvironment &environment) {
 bool isWayland(std::string_view name) { return name.starts_with("wayland"); }
 
 // One platform plugin, as Qt would try it.
-bool canRunPlatform(const std::string &name, const DisplayEnvironment &environment, const DisplayChecks &checks,
-                    std::string &whyNot) {
+bool canRunPlatform(const PlatformEntry &platform, const DisplayEnvironment &environment,
+                    const DisplayChecks &checks, std::string &whyNot) {
+    const std::string &name = platform.name;
     if (!checks.hasPlugin(name)) {
         whyNot = "Qt has no platform plugin \"" + name + "\"";
         return false;
@@ -51,31 +74,55 @@ bool canRunPlatform(const std::string &name, const DisplayEnvironment &environme
         }
         return checks.connectWayland(socket, whyNot);
     }
-    // offscreen, minimal, vnc, linuxfb, eglfs: nothing to connect to first.
-    return true;
+    // Nothing to connect to, and nothing to fail.
+    if (name == "offscreen" || name == "minimal" || name == "vnc") return true;
+    if (name == "vkkhrdisplay") {
+        whyNot = "the platform \"vkkhrdisplay\" shows Vulkan surfaces only, no widgets";
+        return false;
+    }
+    // linuxfb, eglfs, minimalegl and any other: only Qt can tell.
+    return checks.tryPlatform(platform.entry, whyNot);
+}
+
+Result<std::string> qtsOwnChoice(const DisplayEnvironment &environment, const DisplayChecks &checks) {
+    // Wayland when a compositor is announced, else X.
+    if (environment.waylandDisplay.empty() && environment.x11Display.empty())
+        return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
+    std::vector<PlatformEntry> tried;
+    if (!environment.waylandDisplay.empty()) tried.push_back({"wayland", "wayland"});
+    tried.push_back({"xcb", "xcb"});
+    std::string reasons;
+    for (const PlatformEntry &platform : tried) {
+        std::string why;
+        if (canRunPlatform(platform, environment, checks, why)) return std::string();
+        reasons += (reasons.empty() ? "" : "; ") + why;
+    }
+    return Failure{reasons};
 }
 
 }  // namespace
 
-bool canReachDisplay(const DisplayEnvironment &environment, const DisplayChecks &checks, std::string &whyNot) {
-    std::vector<std::string> names = platformNames(environment.qpaPlatform);
-    if (names.empty()) {
-        // Qt's own choice: Wayland when a compositor is announced, else X.
-        if (!environment.waylandDisplay.empty()) names.push_back("wayland");
-        names.push_back("xcb");
-        if (environment.waylandDisplay.empty() && environment.x11Display.empty()) {
-            whyNot = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-            return false;
-        }
-    }
+Result<std::string> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks) {
+    if (!environment.qpaPlatform || environment.qpaPlatform->empty()) return qtsOwnChoice(environment, checks);
+    const std::vector<PlatformEntry> entries = platformEntries(*environment.qpaPlatform);
+    if (entries.empty()) return Failure{"QT_QPA_PLATFORM \"" + *environment.qpaPlatform + "\" names no platform"};
     std::string reasons;
-    for (const std::string &name : names) {
+    for (const PlatformEntry &platform : entries) {
         std::string why;
-        if (canRunPlatform(name, environment, checks, why)) return true;
+        if (canRunPlatform(platform, environment, checks, why)) return platform.entry;
         reasons += (reasons.empty() ? "" : "; ") + why;
     }
-    whyNot = reasons;
-    return false;
+    return Failure{reasons};
+}
+
+bool usableScaleFactor(std::string_view value) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    double factor = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), factor);
+    return error == std::errc() && end == value.data() + value.size() && std::isfinite(factor) &&
+           factor >= smallestScaleFactor && factor <= largestScaleFactor;
 }
 
 DisplayEnvironment processDisplayEnvironment() {
@@ -83,8 +130,9 @@ DisplayEnvironment processDisplayEnvironment() {
         const char *value = std::getenv(name);
         return value != nullptr ? std::string(value) : std::string();
     };
-    return {variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY"),
-            variable("XDG_RUNTIME_DIR")};
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    return {platform != nullptr ? std::optional<std::string>(platform) : std::nullopt, variable("DISPLAY"),
+            variable("WAYLAND_DISPLAY"), variable("XDG_RUNTIME_DIR")};
 }
 
 }  // namespace platform::qt

@@ -1,16 +1,21 @@
 // Whether Qt can show windows here, decided before Qt is started: Qt ends
-// the process when its platform plugin cannot connect, so the start-up code
+// the process when its platform plugin cannot open, so the start-up code
 // asks first and falls back to another presentation when the answer is no.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "support/result.h"
 
 namespace platform::qt {
 
 // The variables that decide where Qt connects.
 struct DisplayEnvironment {
-    std::string qpaPlatform;     // QT_QPA_PLATFORM: a ';'-separated list, each "name[:options]"
+    // QT_QPA_PLATFORM: a ';'-separated list, each "name[:options]"; unset is not the same as empty.
+    std::optional<std::string> qpaPlatform;
     std::string x11Display;      // DISPLAY
     std::string waylandDisplay;  // WAYLAND_DISPLAY: a socket name or an absolute path
     std::string runtimeDir;      // XDG_RUNTIME_DIR, where a Wayland socket name lives
@@ -22,11 +27,26 @@ struct DisplayChecks {
     // Each returns whether a connection was accepted; if not, why not.
     std::function<bool(const std::string &display, std::string &whyNot)> connectX11;
     std::function<bool(const std::string &socketPath, std::string &whyNot)> connectWayland;
+    // Qt itself started on one entry of QT_QPA_PLATFORM, apart from this
+    // process: for the platforms that need a framebuffer, EGL or the like,
+    // which cannot be asked any other way.
+    std::function<bool(const std::string &entry, std::string &whyNot)> tryPlatform;
 };
 
-bool canReachDisplay(const DisplayEnvironment &environment, const DisplayChecks &checks, std::string &whyNot);
+// What QT_QPA_PLATFORM must say for Qt to start: the first entry of the
+// list that can open (Qt would stop at an earlier one that cannot), or
+// empty for Qt's own choice when the variable is unset or empty.  Fails
+// with the reasons when nothing can open.
+Result<std::string> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks);
+
+// QT_SCALE_FACTOR: whether Qt makes usable windows with it.  Zero and tiny
+// factors give windows too small to see; large ones, windows wider than X
+// can make.
+bool usableScaleFactor(std::string_view value);
 
 // This process's environment, and the checks against the real system.
+// tryPlatform starts a child process; it must run before this process
+// starts Qt.
 DisplayEnvironment processDisplayEnvironment();
 DisplayChecks systemDisplayChecks();
 

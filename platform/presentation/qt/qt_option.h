@@ -5,14 +5,18 @@
 #include <string>
 
 #include "presentation/presentation.h"
+#include "support/result.h"
 
 namespace platform::qt {
 
-// True when a display can be reached; otherwise why not.
+// True when a display can be reached; otherwise why not.  When it can,
+// QT_QPA_PLATFORM is left naming only the platform that was found to open.
 bool canRunQt(std::string &whyNot);
 
 // The application is named after the module's description; its desktop
-// entry is the program's file name (the module name in lower case).
-std::unique_ptr<Presentation> makeQtPresentation(int &argc, char **argv, const char *applicationName);
+// entry is the program's file name (the module name in lower case).  A
+// QT_SCALE_FACTOR that would make the window unusable is dropped, with a
+// warning.
+Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv, const char *applicationName);
 
 }  // namespace platform::qt

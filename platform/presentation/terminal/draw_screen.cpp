@@ -113,20 +113,32 @@ void drawChildren(Painter &painter, const Window &parent, Origin origin, const C
     painter.canvas.resetClip();
 }
 
+// The notice's lines: the longest wording that fits on one row, else
+// "Needs" and the size on rows of their own, else the size alone, in
+// pieces if it must be; never a part of it cut off.
+std::vector<std::string> noticeLines(int cols, int rows, const std::string &needed, const std::string &has) {
+    for (const std::string &wording : {"Make the terminal at least " + needed + " (it is " + has + ")",
+                                       "Make the terminal at least " + needed, "Needs " + needed})
+        if (static_cast<int>(wording.size()) <= cols) return {wording};
+    const std::string word = "Needs";
+    const auto width = static_cast<std::size_t>(std::max(1, cols));
+    if (std::max(word.size(), needed.size()) <= width && rows >= 2) return {word, needed};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < needed.size(); at += width) lines.push_back(needed.substr(at, width));
+    return lines;
+}
+
 void drawNotice(Canvas &canvas, int neededCols, int neededRows) {
     const std::string needed = std::to_string(neededCols) + "x" + std::to_string(neededRows);
     const std::string has = std::to_string(canvas.cols()) + "x" + std::to_string(canvas.rows());
-    // The longest wording that fits.
-    std::string text;
-    for (const std::string &wording : {"Make the terminal at least " + needed + " (it is " + has + ")",
-                                       "Make the terminal at least " + needed, "Needs " + needed}) {
-        text = wording;
-        if (static_cast<int>(wording.size()) <= canvas.cols()) break;
-    }
-    const int row = canvas.rows() - 1;
+    const std::vector<std::string> lines = noticeLines(canvas.cols(), canvas.rows(), needed, has);
+    const int first = std::max(0, canvas.rows() - static_cast<int>(lines.size()));
     canvas.setOwner(0, 0);
-    canvas.fill(CellRect{0, row, canvas.cols(), 1}, Role::Notice);
-    canvas.text(0, row, glyphsOf(text, plainText(canvas.unicode())), Role::Notice);
+    for (int row = first; row < canvas.rows(); ++row) {
+        canvas.fill(CellRect{0, row, canvas.cols(), 1}, Role::Notice);
+        canvas.text(0, row, glyphsOf(lines[static_cast<std::size_t>(row - first)], plainText(canvas.unicode())),
+                    Role::Notice);
+    }
 }
 
 }  // namespace

@@ -1,20 +1,32 @@
-// The signals a terminal program must answer: a resized window, and a
-// request to end (the terminal hung up, or someone asked politely).  The
-// handlers only write the signal's number into a pipe, which the input wait
-// watches, so nothing runs inside a handler.
+// The signals a terminal program must answer.  A resized window, a request
+// to end (the terminal hung up, or someone asked politely), a request to
+// stop and the continuation after a stop: their handlers only write the
+// signal's number into a pipe, which the input loop reads before each key,
+// so none of the program runs inside a handler.
+//
+// Every other signal that would end the process (and a second request to
+// end while the first is being answered) puts the terminal back from what
+// was kept ready for it, then ends the process as the signal would have:
+// the exit status still names the signal.  Signals that were ignored or
+// handled by someone else when the pipe was made are left as they were.
 #pragma once
 
+#include <termios.h>
+
 #include <csignal>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace platform::terminal {
 
 class SignalPipe {
 public:
-    enum class Event { Resized, Stop };
+    enum class Event { Resized, Stop, Suspend, Continued };
 
-    SignalPipe();  // installs the handlers
-    ~SignalPipe(); // and puts the earlier ones back
+    SignalPipe();   // installs the handlers
+    ~SignalPipe();  // and puts the earlier ones back
     SignalPipe(const SignalPipe &) = delete;
     SignalPipe &operator=(const SignalPipe &) = delete;
 
@@ -23,10 +35,27 @@ public:
     // The next signal that arrived, if any; does not block.
     std::optional<Event> take();
 
+    // What gives the terminal back when a signal ends the process at once:
+    // the terminal modes from before the program, and the bytes that turn
+    // off what it turned on.  Kept until disarmed.
+    void armRestore(const termios &modes, std::string_view bytes);
+    void disarmRestore();
+
+    // Stops the process as SIGTSTP does by default, and returns once it is
+    // continued, or at once where nothing could continue it (a process
+    // group without a shell, which the system does not stop).
+    void stopAsAsked();
+
 private:
+    struct Installed {
+        int number;
+        struct sigaction previous;
+    };
+
     int readEnd_ = -1;
     int writeEnd_ = -1;
-    struct sigaction previous_[5] = {};
+    std::vector<Installed> installed_;
+    std::unique_ptr<char[]> alternateStack_;  // where a handler runs after the stack overflowed
 };
 
 }  // namespace platform::terminal

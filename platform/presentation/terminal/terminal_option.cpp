@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ncursesw/curses.h>
@@ -24,20 +23,17 @@ bool canRunInTerminal(std::string &whyNot) {
     }
     int error = 0;
     if (::setupterm(type, STDOUT_FILENO, &error) != OK) {
-        whyNot = std::string("the terminal type ") + type + " is not known here";
+        whyNot = std::string("the terminal type \"") + type + "\" is not known here";
         return false;
     }
     ::del_curterm(cur_term);
     return true;
 }
 
-std::unique_ptr<Presentation> makeTerminalPresentation(int &, char **, const char *applicationName) {
+Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &, char **, const char *) {
     auto screen = TerminalScreen::open();
-    if (!screen) {
-        std::fprintf(stderr, "%s: cannot use the terminal: %s.\n", applicationName, screen.reason().c_str());
-        return nullptr;
-    }
-    return std::make_unique<TerminalPresentation>(std::move(*screen));
+    if (!screen) return Failure{"cannot use the terminal: " + screen.reason()};
+    return std::unique_ptr<Presentation>(std::make_unique<TerminalPresentation>(std::move(*screen)));
 }
 
 }  // namespace platform::terminal

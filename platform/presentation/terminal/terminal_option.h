@@ -7,7 +7,7 @@
 namespace platform::terminal {
 
 bool canRunInTerminal(std::string &whyNot);
-std::unique_ptr<Presentation> makeTerminalPresentation(int &argc, char **argv, const char *applicationName);
+Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &argc, char **argv, const char *applicationName);
 
 inline constexpr PresentationOption terminalOption{"terminal", &canRunInTerminal, &makeTerminalPresentation};
 

@@ -12,9 +12,9 @@ namespace platform::terminal {
 
 namespace {
 
-// Wake-ups with input announced but none to read: the terminal has gone
-// without saying so.  Stop rather than spin.
-constexpr int emptyWakesBeforeGiveUp = 64;
+// While keys wait to be read, the screen is still drawn this often, so a
+// long paste shows its effects as it goes.
+constexpr std::chrono::milliseconds redrawInterval{100};
 
 }  // namespace
 
@@ -54,7 +54,18 @@ void TerminalPresentation::render() {
     Screen screen = drawScreen(screen_->cols(), screen_->rows(), view_);
     screen_->show(screen.canvas, repaintAll_);
     shown_.emplace(std::move(screen.canvas));
+    shownAt_ = std::chrono::steady_clock::now();
     stale_ = repaintAll_ = false;
+}
+
+void TerminalPresentation::answer(SignalPipe::Event event) {
+    switch (event) {
+    case SignalPipe::Event::Resized: screen_->resize(); break;
+    case SignalPipe::Event::Stop: ended_ = true; return;
+    case SignalPipe::Event::Suspend: screen_->suspend(); break;
+    case SignalPipe::Event::Continued: screen_->resume(); break;
+    }
+    stale_ = repaintAll_ = true;
 }
 
 std::optional<KeyPress> TerminalPresentation::nextKey() {
@@ -76,10 +87,14 @@ std::optional<KeyPress> TerminalPresentation::nextKey() {
 }
 
 bool TerminalPresentation::waitForInput() {
+    bool inputAnnounced = false;
     while (!ended_) {
+        // Signals before keys: a request to end does not wait behind a paste.
+        while (std::optional<SignalPipe::Event> event = screen_->takeSignal()) answer(*event);
+        if (ended_) break;
         // Keys that ncurses already holds come first: the descriptor would not announce them.
         if (std::optional<KeyPress> press = nextKey()) {
-            emptyWakes_ = 0;
+            if (stale_ && std::chrono::steady_clock::now() - shownAt_ >= redrawInterval) render();
             if (press->kind == KeyPress::Kind::Mouse) {
                 if (std::optional<MouseEvent> mouse = screen_->mouse()) {
                     if (stale_) render();  // clicks go where the user sees things
@@ -90,19 +105,15 @@ bool TerminalPresentation::waitForInput() {
             }
             return true;
         }
+        if (inputAnnounced && screen_->inputGone()) break;
         if (stale_) render();
         switch (screen_->wait()) {
-        case TerminalScreen::Wake::Input:
-            if (++emptyWakes_ > emptyWakesBeforeGiveUp) ended_ = true;
-            break;
-        case TerminalScreen::Wake::Resized:
-            screen_->resize();
-            stale_ = repaintAll_ = true;
-            return true;
-        case TerminalScreen::Wake::Stop:
+        case TerminalScreen::Wake::Input: inputAnnounced = true; break;
+        case TerminalScreen::Wake::Signal: inputAnnounced = false; break;
         case TerminalScreen::Wake::Gone: ended_ = true; break;
         }
     }
+    ended_ = true;
     return false;
 }
 

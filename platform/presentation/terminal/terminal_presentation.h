@@ -1,11 +1,13 @@
 // The windows in a character terminal.  Every font is the system font, one
 // character to a cell of 8 by 16 pixels, so layouts come out as the
 // templates give them.  Changes only mark the screen stale; it is drawn
-// again, once, when the program next waits for input.  Keys and the mouse
+// again, once, when the program next waits for input (and every 100 ms
+// while a backlog of keys is worked off).  Keys and the mouse
 // become the platform's posted input; the menus and how far a list is
 // scrolled sideways are the only state kept here.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -28,6 +30,7 @@ private:
     void render();
     void tellRows(HWND window);
     std::optional<KeyPress> nextKey();
+    void answer(SignalPipe::Event event);
 
     // terminal_input.cpp
     void onKey(const KeyPress &press);
@@ -43,10 +46,10 @@ private:
     ViewState view_;
     std::optional<RawKey> pending_;  // read with an ESC, but a key of its own
     std::optional<Canvas> shown_;  // what the user sees: where the mouse's clicks go
+    std::chrono::steady_clock::time_point shownAt_;
     bool stale_ = true;
     bool repaintAll_ = false;
     bool ended_ = false;
-    int emptyWakes_ = 0;
 };
 
 }  // namespace platform::terminal

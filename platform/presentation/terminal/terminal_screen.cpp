@@ -3,14 +3,19 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 namespace platform::terminal {
 
@@ -20,32 +25,89 @@ namespace {
 // Escape key (or, followed by a key, as Alt with it).
 constexpr int escapeDelayMs = 100;
 
+constexpr mmask_t mouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+
 bool localeIsUtf8() {
     const char *codeset = ::nl_langinfo(CODESET);
     return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// A terminfo string as the terminal takes it: padding ("$<5>") is for tputs, not the terminal.
+std::string capability(const char *name) {
+    const char *value = ::tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char *>(-1)) return {};
+    std::string bytes;
+    for (const char *c = value; *c != '\0'; ++c) {
+        if (c[0] == '$' && c[1] == '<') {
+            if (const char *end = std::strchr(c, '>')) {
+                c = end;
+                continue;
+            }
+        }
+        bytes += *c;
+    }
+    return bytes;
+}
+
+// ncurses takes its first size from LINES and COLUMNS when they are set,
+// else from the terminal, and has no way to be told one.  While it starts,
+// they say the size it may hold; then they are as they were.
+class StartingSize {
+public:
+    StartingSize(int maxCols, int maxRows)
+        : cols_(variable("COLUMNS")), rows_(variable("LINES")) {
+        winsize size{};
+        const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+        set("COLUMNS", cols_, known ? size.ws_col : 0, maxCols);
+        set("LINES", rows_, known ? size.ws_row : 0, maxRows);
+    }
+    ~StartingSize() {
+        putBack("COLUMNS", cols_);
+        putBack("LINES", rows_);
+    }
+    StartingSize(const StartingSize &) = delete;
+    StartingSize &operator=(const StartingSize &) = delete;
+
+private:
+    static std::optional<std::string> variable(const char *name) {
+        const char *value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void set(const char *name, const std::optional<std::string> &given, long fromTerminal, int most) {
+        long size = given ? std::strtol(given->c_str(), nullptr, 10) : 0;
+        if (size <= 0) size = fromTerminal;
+        if (size > 0) ::setenv(name, std::to_string(std::min<long>(size, most)).c_str(), 1);
+    }
+    static void putBack(const char *name, const std::optional<std::string> &given) {
+        if (given)
+            ::setenv(name, given->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    std::optional<std::string> cols_, rows_;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<TerminalScreen>> TerminalScreen::open() {
     std::unique_ptr<TerminalScreen> terminal(new TerminalScreen());
-    // The handlers go in first, so ncurses leaves SIGWINCH to us.
+    // The handlers go in first, so ncurses leaves SIGWINCH, SIGTSTP and the requests to end to us.
     terminal->signals_ = std::make_unique<SignalPipe>();
     if (!terminal->signals_->ok()) return Failure{"cannot make a pipe for signals"};
+    termios before{};
+    const bool modesKnown = ::tcgetattr(STDOUT_FILENO, &before) == 0;
     std::setlocale(LC_CTYPE, "");
     terminal->unicode_ = localeIsUtf8();
     ::set_escdelay(escapeDelayMs);
-    terminal->screen_ = ::newterm(nullptr, stdout, stdin);
-    if (terminal->screen_ == nullptr) return Failure{"the terminal type is not known"};
-    ::raw();  // also Ctrl+Q, Ctrl+S and Ctrl+C come as keys
-    ::noecho();
-    ::nonl();
-    ::keypad(stdscr, TRUE);
-    ::nodelay(stdscr, TRUE);
-    ::curs_set(0);
-    ::mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
-    ::mouseinterval(0);  // presses as they come, not merged into clicks after a delay
+    {
+        const StartingSize size(maxCols, maxRows);
+        terminal->screen_ = ::newterm(nullptr, stdout, stdin);
+    }
+    if (terminal->screen_ == nullptr) return Failure{"ncurses cannot set the terminal up"};
+    terminal->setModes();
     terminal->setUpColours();
+    if (modesKnown) terminal->signals_->armRestore(before, terminal->restoreBytes());
     return Result<std::unique_ptr<TerminalScreen>>(std::move(terminal));
 }
 
@@ -53,8 +115,32 @@ TerminalScreen::~TerminalScreen() {
     if (screen_ != nullptr) {
         ::curs_set(1);
         ::endwin();
+        signals_->disarmRestore();
         ::delscreen(screen_);
     }
+}
+
+void TerminalScreen::setModes() {
+    ::raw();  // also Ctrl+Q, Ctrl+S and Ctrl+C come as keys
+    ::noecho();
+    ::nonl();
+    ::keypad(stdscr, TRUE);
+    ::nodelay(stdscr, TRUE);
+    ::curs_set(0);
+    ::mousemask(mouseEvents, nullptr);
+    ::mouseinterval(0);  // presses as they come, not merged into clicks after a delay
+}
+
+// What endwin would send, ready for a signal handler: the mouse, the
+// keypad, attributes and the cursor back, then off the alternate screen.
+std::string TerminalScreen::restoreBytes() const {
+    std::string bytes = "\x18";  // CAN: ends a sequence the signal cut short
+    if (::has_mouse()) {
+        const std::string xm = capability("XM");
+        bytes += xm.empty() ? std::string("\033[?1000l") : std::string(::tiparm(xm.c_str(), 0));
+    }
+    for (const char *name : {"rmkx", "sgr0", "op", "cnorm", "rmcup"}) bytes += capability(name);
+    return bytes;
 }
 
 int TerminalScreen::cols() const { return COLS; }
@@ -67,13 +153,26 @@ TerminalScreen::Wake TerminalScreen::wait() {
             if (errno == EINTR) continue;
             return Wake::Gone;
         }
-        if (fds[1].revents & POLLIN) {
-            if (const auto event = signals_->take())
-                return *event == SignalPipe::Event::Stop ? Wake::Stop : Wake::Resized;
-        }
+        if (fds[1].revents & POLLIN) return Wake::Signal;
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Wake::Gone;
         if (fds[0].revents & POLLIN) return Wake::Input;
     }
+}
+
+bool TerminalScreen::inputGone() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0) return false;  // nothing waits: ncurses took what came
+    if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    int waiting = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) return false;
+    // Readable, with nothing to read: the read says why.
+    unsigned char byte = 0;
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) {
+        ::ungetch(byte);  // it came after all
+        return false;
+    }
+    return got == 0 || (errno != EINTR && errno != EAGAIN);
 }
 
 std::optional<RawKey> TerminalScreen::read() {
@@ -99,7 +198,21 @@ std::optional<MouseEvent> TerminalScreen::mouse() {
 void TerminalScreen::resize() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        ::resize_term(size.ws_row, size.ws_col);
+        ::resize_term(std::min<int>(size.ws_row, maxRows), std::min<int>(size.ws_col, maxCols));
+}
+
+void TerminalScreen::suspend() {
+    ::endwin();
+    signals_->stopAsAsked();
+    resume();
+}
+
+void TerminalScreen::resume() {
+    // From a screen ncurses knows to be given back, its own way back: the
+    // program's terminal modes, the alternate screen, the mouse.
+    if (!::isendwin()) ::endwin();
+    ::doupdate();
+    setModes();  // the keypad, which that way back leaves off
 }
 
 void TerminalScreen::beep() { ::beep(); }

@@ -1,10 +1,12 @@
 // The terminal itself, through ncurses: opened on the standard streams in
 // raw mode with the keypad and the mouse, closed (the terminal given back as
-// it was) when the object goes, whatever way the program ends.
+// it was) when the object goes, whatever way the program ends; a signal
+// that ends the process gives it back too (signals.h).
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "presentation/terminal/canvas.h"
 #include "presentation/terminal/keys.h"
@@ -22,6 +24,11 @@ struct MouseEvent {
 
 class TerminalScreen {
 public:
+    // The most cells handed to ncurses, which keeps sizes in a short and
+    // memory for every cell; a larger terminal shows what lies beyond blank.
+    static constexpr int maxCols = 1000;
+    static constexpr int maxRows = 1000;
+
     static Result<std::unique_ptr<TerminalScreen>> open();
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen &) = delete;
@@ -31,10 +38,15 @@ public:
     int cols() const;
     int rows() const;
 
-    enum class Wake { Input, Resized, Stop, Gone };
-    // Blocks until there is input, the terminal was resized, the program
-    // was asked to end, or the terminal went away.
+    enum class Wake { Input, Signal, Gone };
+    // Blocks until there is input, a signal came, or the terminal went away.
     Wake wait();
+    // The next signal that came, without waiting.
+    std::optional<SignalPipe::Event> takeSignal() { return signals_->take(); }
+    // After input was announced and no key came of it: whether a read says
+    // the terminal has gone (end of file, an error, a hang-up).  Bytes that
+    // decode to no key are input all the same.
+    bool inputGone();
 
     // The next key that has arrived, without waiting (beyond what ncurses
     // waits to tell ESC from the start of a sequence).
@@ -42,14 +54,23 @@ public:
     // The event behind a KEY_MOUSE.
     std::optional<MouseEvent> mouse();
 
-    // Follows the terminal's new size.
+    // Follows the terminal's new size, up to maxCols by maxRows.
     void resize();
     void show(const Canvas &canvas, bool repaintAll);
     void beep();
 
+    // SIGTSTP: gives the terminal back and stops; on return the program's
+    // modes are back.
+    void suspend();
+    // After a stop, by whatever means: the program's modes again (a shell
+    // may have changed them, or a stop that could not happen left them off).
+    void resume();
+
 private:
     TerminalScreen() = default;
+    void setModes();
     void setUpColours();
+    std::string restoreBytes() const;
 
     std::unique_ptr<SignalPipe> signals_;
     ::screen *screen_ = nullptr;

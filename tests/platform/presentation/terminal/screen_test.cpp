@@ -239,4 +239,30 @@ TEST_F(ProgramScreen, ATerminalTooSmallSaysHowLargeItMustBe) {
     EXPECT_EQ(screenText(enough).find("at least"), std::string::npos);
 }
 
+TEST_F(ProgramScreen, TheSizeNeededIsNeverCutHoweverNarrowTheTerminal) {
+    struct Row {
+        int cols, rows;
+        std::vector<std::string> lastRows;  // the notice, from the top of its rows down
+    };
+    const std::vector<Row> rows{
+        {10, 5, {"Needs", "65x29"}},
+        {11, 5, {"Needs 65x29"}},
+        {5, 5, {"Needs", "65x29"}},
+        {4, 5, {"65x2", "9"}},
+        {10, 1, {"65x29"}},
+        {3, 2, {"65x", "29"}},
+        {1, 5, {"6", "5", "x", "2", "9"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.cols) + "x" + std::to_string(row.rows));
+        const Screen screen = drawScreen(row.cols, row.rows, view_);
+        const int first = row.rows - static_cast<int>(row.lastRows.size());
+        for (std::size_t i = 0; i < row.lastRows.size(); ++i) {
+            std::string text = narrow(screen.canvas.rowText(first + static_cast<int>(i)));
+            text.erase(text.find_last_not_of(' ') + 1);
+            EXPECT_EQ(text, row.lastRows[i]) << screenText(screen);
+        }
+    }
+}
+
 }  // namespace

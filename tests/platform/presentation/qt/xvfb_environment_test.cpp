@@ -1,0 +1,156 @@
+// Qt's variables set to what Qt cannot work with, with an X server there:
+// the program either shows a window of its usual size or refuses in one
+// line, and Qt never gets to end it.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xvfb_screen.h"
+
+namespace {
+
+using namespace xvfb_test;
+
+// The program on `screen` with its standard error read into `errors`, and
+// no terminal (its input is /dev/null, its output a pipe).
+class ProgramOnScreen {
+public:
+    ProgramOnScreen(const std::string &display, const std::vector<std::string> &variables) {
+        int err[2];
+        if (::pipe2(err, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        program_ = std::make_unique<SpawnedProcess>(std::vector<std::string>{TARVELIN_PROGRAM},
+                                                    programEnvironment(display, variables), &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(err[1]);
+        errors_ = err[0];
+    }
+    ~ProgramOnScreen() {
+        if (errors_ >= 0) ::close(errors_);
+    }
+
+    SpawnedProcess &process() { return *program_; }
+    // What it wrote, once it has ended.
+    std::string output() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(errors_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
+private:
+    std::unique_ptr<SpawnedProcess> program_;
+    int errors_ = -1;
+};
+
+// The lines the program itself wrote (Qt adds notes of its own).
+std::vector<std::string> programLines(const std::string &output) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = std::min(output.find('\n', start), output.size());
+        const std::string line = output.substr(start, end - start);
+        if (line.starts_with("tarvelin:")) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(XvfbEnvironment, AScaleFactorThatHidesTheWindowIsDroppedWithAWarning) {
+    VirtualScreen screen;
+    ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+    ScreenWatch watch(screen.display);
+    ASSERT_TRUE(watch.connected());
+
+    // The first row gives the usual size; the others must match it.
+    const std::vector<std::pair<const char *, bool>> rows{
+        {nullptr, false}, {"0", true}, {"-1", true}, {"nan", true}, {"1e300", true}};
+    std::pair<int, int> usual{0, 0};
+    for (const auto &[factor, warned] : rows) {
+        SCOPED_TRACE(factor != nullptr ? factor : "unset");
+        std::vector<std::string> variables;
+        if (factor != nullptr) variables.push_back(std::string("QT_SCALE_FACTOR=") + factor);
+        ProgramOnScreen run(screen.display, variables);
+        ASSERT_TRUE(run.process().started());
+        const xcb_window_t window = watch.waitForMapped("Tarvelin", run.process());
+        ASSERT_NE(window, XCB_WINDOW_NONE) << "no window named Tarvelin was mapped";
+        const std::pair<int, int> size = watch.size(window);
+        if (factor == nullptr) {
+            usual = size;
+            EXPECT_GT(size.first, 200);
+            EXPECT_GT(size.second, 200);
+        } else {
+            EXPECT_EQ(size, usual);
+        }
+        watch.askToClose(window);
+        const std::optional<int> status = run.process().waitFor(generous);
+        ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        const std::vector<std::string> lines = programLines(run.output());
+        if (warned) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(std::string("QT_SCALE_FACTOR \"") + factor + "\""), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
+TEST(XvfbEnvironment, PlatformsQtCannotOpenAreRefusedInOneLineOrPassedOver) {
+    VirtualScreen screen;
+    ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+    ScreenWatch watch(screen.display);
+    ASSERT_TRUE(watch.connected());
+
+    struct Row {
+        const char *platform;
+        bool shows;             // on X, the list's later entry
+        const char *reasonHas;  // in the one line, when it refuses
+    };
+    const std::vector<Row> rows{
+        {";;;", false, "QT_QPA_PLATFORM \";;;\" names no platform"},
+        {":", false, "QT_QPA_PLATFORM \":\" names no platform"},
+        {";:;", false, "names no platform"},
+        {"linuxfb:fb=/nonexistent/fb7", false, "the platform \"linuxfb\" cannot open here"},
+        {"vkkhrdisplay", false, "Vulkan"},
+        {"linuxfb:fb=/nonexistent/fb7;xcb", true, ""},
+        {"", true, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.platform);
+        ProgramOnScreen run(screen.display, {std::string("QT_QPA_PLATFORM=") + row.platform});
+        ASSERT_TRUE(run.process().started());
+        if (row.shows) {
+            const xcb_window_t window = watch.waitForMapped("Tarvelin", run.process());
+            ASSERT_NE(window, XCB_WINDOW_NONE) << "no window named Tarvelin was mapped: " << run.output();
+            watch.askToClose(window);
+        }
+        const std::optional<int> status = run.process().waitFor(generous);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        const std::string output = run.output();
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << output;
+        const std::vector<std::string> lines = programLines(output);
+        if (row.shows) {
+            EXPECT_EQ(WEXITSTATUS(*status), 0);
+            EXPECT_TRUE(lines.empty()) << output;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(*status), 1);
+            ASSERT_EQ(lines.size(), 1u) << output;
+            EXPECT_EQ(lines[0].rfind("tarvelin: cannot start: nowhere to show its window (Qt: ", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(row.reasonHas), std::string::npos) << lines[0];
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "terminal_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace terminal_test {
+
+namespace fs = std::filesystem;
+
+int columnOf(const std::string &line, std::size_t at) {
+    int col = 0;
+    for (std::size_t i = 0; i < at && i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+    return col;
+}
+
+std::string clickReport(int col, int row) {
+    const auto report = [&](int button) {
+        return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(33 + col) +
+               static_cast<char>(33 + row);
+    };
+    return report(0) + report(3);
+}
+
+std::string cellAt(const std::string &line, int col) {
+    int at = -1;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++at;
+        if (at != col) continue;
+        std::size_t end = i + 1;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+        return line.substr(i, end - i);
+    }
+    return {};
+}
+
+namespace {
+
+// The lists' first text columns on the screen: the window's frame, then the list's.
+constexpr int beforeListColumn = 4;
+constexpr int afterListColumn = 34;
+constexpr int listColumns = 27;
+
+// Whether the list under the label `label` shows an item in its first row.
+bool listShowsItem(const std::string &screen, const std::string &label, int col) {
+    const int row = rowWith(screen, label);
+    if (row < 0) return false;
+    const std::string cell = cellAt(lineOf(screen, row + 2), col);
+    return !cell.empty() && cell != " ";
+}
+
+std::string readFile(const fs::path &path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+bool beforeListFilled(const std::string &screen) {
+    return listShowsItem(screen, "modules (before starting prg)", beforeListColumn);
+}
+
+bool afterListFilled(const std::string &screen) {
+    return listShowsItem(screen, "modules (after starting prg)", afterListColumn);
+}
+
+std::string beforeListTop(const std::string &screen) {
+    const int row = rowWith(screen, "modules (before starting prg)");
+    if (row < 0) return {};
+    const std::string line = lineOf(screen, row + 2);
+    std::string text;
+    for (int col = beforeListColumn; col < beforeListColumn + listColumns; ++col) text += cellAt(line, col);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void TerminalProgram::SetUp() {
+    char pattern[] = "/tmp/tarvelin-terminal-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+}
+
+void TerminalProgram::TearDown() {
+    session_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+void TerminalProgram::start(const Start &how) {
+    std::error_code ignored;
+    fs::remove(dir_ / "pid", ignored);
+    fs::remove(dir_ / "exit", ignored);
+    // No core files from the signals that would write them.
+    const std::string run = "sh -c 'ulimit -c 0; echo $$ > " + (dir_ / "pid").string() + "; exec " + how.prefix +
+                            TARVELIN_PROGRAM + "'; s=$?; echo $s > " + (dir_ / "exit").string() + "; echo \"exit=$s\"";
+    testing_support::TmuxOptions options;
+    options.environment = how.environment;
+    if (!how.fromShell) options.command = run + "; exec sleep 600";
+    session_ = std::make_unique<TmuxSession>(how.cols, how.rows, options);
+    ASSERT_TRUE(session_->started()) << "tmux did not start";
+    if (how.reportedSize) setTerminalSize(how.reportedSize->first, how.reportedSize->second);
+    if (how.fromShell) {
+        session_->literal(run);
+        session_->keys({"Enter"});
+    }
+    if (how.windowShows) {
+        ASSERT_TRUE(session_->waitForText("loaded modules")) << session_->screen();
+    }
+}
+
+pid_t TerminalProgram::programPid() const {
+    std::ifstream in(dir_ / "pid");
+    pid_t pid = -1;
+    in >> pid;
+    return pid;
+}
+
+void TerminalProgram::signalProgram(int signal) {
+    const pid_t pid = programPid();
+    ASSERT_GT(pid, 1) << "no pid for the program";
+    ASSERT_EQ(::kill(pid, signal), 0);
+}
+
+bool TerminalProgram::programEnded() const {
+    std::ifstream stat("/proc/" + std::to_string(programPid()) + "/stat");
+    // The name is in parentheses and may hold blanks; the state follows the last ')'.
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.compare(close + 1, 3, " Z ") == 0;
+}
+
+std::string TerminalProgram::library(const std::string &name) const {
+    const fs::path path = dir_ / name;
+    fs::copy_file(TERMINAL_PROBE_PLUGIN, path, fs::copy_options::overwrite_existing);
+    return path.string();
+}
+
+void TerminalProgram::setTerminalSize(int cols, int rows) {
+    const int fd = ::open(session_->paneTty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(::ioctl(fd, TIOCSWINSZ, &size), 0);
+    ::close(fd);
+}
+
+int TerminalProgram::bytesWaiting() const {
+    const int fd = ::open(session_->paneTty().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    int waiting = -1;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+    if (fd >= 0) ::close(fd);
+    return waiting;
+}
+
+void TerminalProgram::forgetExitCode() {
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); }))
+        << "the shell never saw the program stop: " << session_->screen();
+    fs::remove(dir_ / "exit");
+}
+
+void TerminalProgram::expectEnded(int exitCode) {
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); }))
+        << session_->screen();
+    EXPECT_EQ(std::atoi(readFile(dir_ / "exit").c_str()), exitCode) << session_->screen();
+    EXPECT_EQ(session_->modes(), TmuxSession::shellModes);
+    EXPECT_TRUE(session_->cooked()) << "the terminal was left raw";
+}
+
+}  // namespace terminal_test

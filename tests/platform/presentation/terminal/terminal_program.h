@@ -1,0 +1,93 @@
+// The real program in a terminal: started in a detached tmux session,
+// driven with keys and mouse reports as a user's terminal would send them,
+// and judged by what the screen shows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace terminal_test {
+
+using testing_support::lineOf;
+using testing_support::rowWith;
+using testing_support::TmuxSession;
+
+// The cell column of byte `at` of a screen line: every character here takes one cell.
+int columnOf(const std::string &line, std::size_t at);
+// What the terminal sends for a press and release of the left button at a cell.
+std::string clickReport(int col, int row);
+// The character in cell `col` of a screen line.
+std::string cellAt(const std::string &line, int col);
+
+bool beforeListFilled(const std::string &screen);
+bool afterListFilled(const std::string &screen);
+// The text in the before list's first row.
+std::string beforeListTop(const std::string &screen);
+
+struct Start {
+    int cols = 80, rows = 30;
+    // Put before the program in its command, such as "env LC_ALL=C ".
+    std::string prefix;
+    // Typed at a shell's prompt, as a job the shell can stop and continue;
+    // otherwise the session's own command, where nothing can stop it.
+    bool fromShell = true;
+    // For the session's environment.
+    std::vector<std::string> environment;
+    // The size the terminal reports when the program starts, if not the pane's.
+    std::optional<std::pair<int, int>> reportedSize;
+    // Wait for the window to show in the pane.
+    bool windowShows = true;
+};
+
+inline Start ofSize(int cols, int rows) {
+    Start how;
+    how.cols = cols;
+    how.rows = rows;
+    return how;
+}
+
+class TerminalProgram : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program and waits for its window (see Start).
+    void start(const Start &how = {});
+    pid_t programPid() const;
+    // Sends the program a signal; never to a pid it does not have (kill(-1) reaches every process).
+    void signalProgram(int signal);
+    // Whether its process has ended: gone, or a zombie its shell has yet to reap.
+    bool programEnded() const;
+    // A copy of the probe library under `name`, for a child to load.
+    std::string library(const std::string &name) const;
+    // The size the pane's terminal reports, as a terminal that was resized
+    // would set it (the program gets SIGWINCH); tmux's own idea stays.
+    void setTerminalSize(int cols, int rows);
+    // Bytes typed but not yet read by the program.
+    int bytesWaiting() const;
+
+    // The end of the program: the exit code its shell saw, the terminal's
+    // modes as the shell had them, and lines read again, not raw keys.
+    void expectEnded(int exitCode);
+    // The exit code once the shell has written it; forgets it, for a shell
+    // that sees the program stop and end.
+    void forgetExitCode();
+
+    // Focuses the differences list from "&List differences" and selects its last line.
+    void showLastDifference() { session_->keys({"Tab", "Tab", "End"}); }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+}  // namespace terminal_test

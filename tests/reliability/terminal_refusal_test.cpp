@@ -1,0 +1,78 @@
+// Every way the program refuses to start, run in a terminal: exactly one
+// line on the standard error stream, shown on the terminal's own screen
+// once the program has given it back, and a failing exit code.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace {
+
+using testing_support::lineOf;
+using testing_support::rowWith;
+using testing_support::TmuxSession;
+
+std::string variant(const char *name) { return std::string(RELIABILITY_VARIANTS) + "/reliability_terminal_" + name; }
+
+struct Refusal {
+    const char *name;
+    std::string command;
+    std::string lineStarts;  // the line the program writes, or how it starts
+    std::string lineHas;
+};
+
+TEST(TerminalRefusal, EachRefusalIsOneLineWrittenAfterTheTerminalIsGivenBack) {
+    const std::string main = "tarvelin: cannot start: its main window could not be made from its resources.";
+    const std::vector<Refusal> rows{
+        // The window is made in the terminal, then destroyed when a control cannot be.
+        {"a control the platform lacks", variant("class"), main, ""},
+        {"no main window template", variant("rename"), main, ""},
+        {"a terminal type not known, with escapes in it",
+         "env TERM=\"$(printf 'xterm\\033[31m\\a')\" " + std::string(TARVELIN_PROGRAM),
+         "tarvelin: cannot start: nowhere to show its window (Qt: ",
+         "; terminal: the terminal type \"xterm\\x1b[31m\\x07\" is not known here)."},
+        {"a terminal that cannot place text", "env TERM=dumb " + std::string(TARVELIN_PROGRAM),
+         "tarvelin: cannot start: nowhere to show its window (Qt: ",
+         "; terminal: TERM names no terminal that can place text)."},
+        {"resources cut short", variant("truncate"),
+         "tarvelin: cannot start: its resources are damaged (resource header at offset 32: the header runs past the "
+         "end of the file).",
+         ""},
+        {"resources empty", variant("empty"),
+         "tarvelin: cannot start: its resources are damaged (not a compiled 32-bit resource file).", ""},
+    };
+    const std::regex ended("exit=([0-9]+)");
+    const std::regex shellsEnd("(^|\n)exit=[0-9]+\n");
+    for (const Refusal &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Wide enough that neither the command nor the line wraps.
+        TmuxSession session(300, 20);
+        ASSERT_TRUE(session.started()) << "no shell prompt in tmux";
+        session.literal(row.command + "; echo \"exit=$?\"");
+        session.keys({"Enter"});
+        std::smatch code;
+        ASSERT_TRUE(session.waitFor([&](const std::string &s) { return std::regex_search(s, shellsEnd); }))
+            << session.screen();
+        const std::string screen = session.screen();
+        const int typed = rowWith(screen, "echo \"exit=$?\"");
+        const std::string exitLine = lineOf(screen, typed + 2);
+        ASSERT_TRUE(std::regex_match(exitLine, code, ended)) << "exactly one line between the command and its end:\n"
+                                                            << screen;
+        EXPECT_NE(code[1], "0");
+        const std::string said = lineOf(screen, typed + 1);
+        EXPECT_EQ(said.rfind(row.lineStarts, 0), 0u) << said;
+        if (row.lineHas.empty()) {
+            EXPECT_EQ(said, row.lineStarts);
+        } else {
+            EXPECT_NE(said.find(row.lineHas), std::string::npos) << said;
+        }
+        EXPECT_EQ(session.modes(), TmuxSession::shellModes);
+        EXPECT_TRUE(session.cooked());
+        EXPECT_EQ(session.colouredScreen().find("\x1b[31m"), std::string::npos) << "an escape reached the terminal";
+    }
+}
+
+}  // namespace
