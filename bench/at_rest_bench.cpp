@@ -4,7 +4,7 @@
 // that can run here: a display (when DISPLAY is set) and a terminal (in a
 // detached tmux session).
 //
-//   bench_at_rest [--program=PATH] [--seconds=S] [--tmux-socket=NAME] [--table=FILE]
+//   bench_at_rest [--program=PATH] [--seconds=S] [--tmux-socket=PATH] [--table=FILE]
 //                 [Google Benchmark options]
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -77,7 +77,7 @@ void onDisplay(benchmark::State &state, const Settings &settings) {
 
 void inTerminal(benchmark::State &state, const Settings &settings) {
     const std::string &socket = settings.tmuxSocket;
-    const std::string tmux = "tmux -L " + socket + " ";
+    const std::string tmux = "tmux -S '" + socket + "' ";
     for (auto _ : state) {
         const std::string start = tmux + "new-session -d -x 132 -y 50 'env -u DISPLAY -u WAYLAND_DISPLAY " +
                                   settings.program + "' && sleep 3 && " + tmux + "list-panes -F '#{pane_pid} #{pane_dead}'";
@@ -89,6 +89,7 @@ void inTerminal(benchmark::State &state, const Settings &settings) {
             measurePid(state, settings, static_cast<pid_t>(pid));
         }
         (void)bench::commandOutput(tmux + "kill-server 2>/dev/null");
+        std::remove(socket.c_str());  // tmux leaves it when its server is killed
     }
 }
 
@@ -98,8 +99,10 @@ int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
     Settings settings;
     settings.program = bench::takeOption(argc, argv, "program").value_or("");
-    settings.tmuxSocket =
-        bench::takeOption(argc, argv, "tmux-socket").value_or("tarvelin-bench-" + std::to_string(::getpid()));
+    const char *folder = std::getenv("TMPDIR");
+    settings.tmuxSocket = bench::takeOption(argc, argv, "tmux-socket")
+                              .value_or(std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                                        "/tarvelin-bench-" + std::to_string(::getpid()) + ".tmux");
     settings.seconds = std::atof(bench::takeOption(argc, argv, "seconds").value_or("10").c_str());
     const std::string &program = settings.program;
     bench::initialize(argc, argv, false);
