@@ -127,6 +127,23 @@ TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) 
     expectEnded(1);
 }
 
+// TERM=linux has ncurses load libgpm for the mouse, which keeps a few bytes;
+// the suppression names them (see the file), so a leak of the program's own
+// would still end this run with a failing code.
+std::string ncursesLeaksPassedOver() {
+    return std::string("LSAN_OPTIONS=suppressions=") + TERMINAL_LEAK_SUPPRESSIONS + ":fast_unwind_on_malloc=0";
+}
+
+TEST_F(TerminalProgram, TheLinuxConsolesTerminalTypeStartsAndEndsCleanly) {
+    Start how;
+    how.prefix = "env TERM=linux ";
+    how.environment = {ncursesLeaksPassedOver()};
+    ASSERT_NO_FATAL_FAILURE(start(how));
+    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+    session_->keys({"C-q"});
+    expectEnded(0);
+}
+
 struct Ending {
     int signal;
     int exitCode;        // as the shell tells it: 128 and the signal for one that ended the process
@@ -149,9 +166,7 @@ protected:
             if (takenByTheRuntime(ending.signal)) continue;
             Start how;
             how.prefix = ending.prefix;
-            // TERM=linux loads libgpm under ncurses, which keeps a few bytes.
-            how.environment = {std::string("LSAN_OPTIONS=suppressions=") + TERMINAL_LEAK_SUPPRESSIONS +
-                               ":fast_unwind_on_malloc=0"};
+            how.environment = {ncursesLeaksPassedOver()};
             ASSERT_NO_FATAL_FAILURE(start(how));
             EXPECT_NE(session_->modes(), TmuxSession::shellModes) << "the program's modes are its own";
             ASSERT_NO_FATAL_FAILURE(signalProgram(ending.signal));
