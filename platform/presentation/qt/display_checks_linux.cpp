@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -107,16 +108,36 @@ std::string lastWords(std::string_view output) {
 [[noreturn]] void showOneWidget(const std::string &entry, int output) {
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
+    if (const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC); nothing >= 0) ::dup2(nothing, STDIN_FILENO);
     ::setenv("QT_QPA_PLATFORM", entry.c_str(), 1);
-    int argc = 1;
-    char name[] = "tarvelin";
-    char *argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    QWidget widget;
-    widget.resize(64, 64);
-    widget.show();
-    QCoreApplication::processEvents();
+    {
+        int argc = 1;
+        char name[] = "tarvelin";
+        char *argv[] = {name, nullptr};
+        QApplication application(argc, argv);
+        QWidget widget;
+        widget.resize(64, 64);
+        widget.show();
+        QCoreApplication::processEvents();
+    }  // Qt puts back what it changed on the device (a console's graphics mode)
     ::_exit(0);  // nothing of the parent's to flush or tear down
+}
+
+// What the child writes until it closes its end, or nothing when the
+// limit passes first.
+std::optional<std::string> readToTheEnd(int fd, std::chrono::steady_clock::time_point deadline) {
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd from{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&from, 1, static_cast<int>(left.count())) == 0) return std::nullopt;
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return output;
+        output.append(buffer, static_cast<std::size_t>(got));
+        if (output.size() > 65536) output.erase(0, output.size() - 4096);  // the end is what tells
+    }
 }
 
 // Qt ends a process whose platform cannot open (no framebuffer, no DRM
@@ -126,41 +147,24 @@ std::string lastWords(std::string_view output) {
 bool tryPlatform(const std::string &entry, std::string &whyNot) {
     const std::string name = entry.substr(0, entry.find(':'));
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-        whyNot = "the platform \"" + name + "\" cannot be tried: no pipe";
+    const pid_t child = ::pipe2(ends, O_CLOEXEC) == 0 ? ::fork() : -1;
+    if (child == 0) showOneWidget(entry, ends[1]);
+    if (child < 0) {
+        whyNot = "the platform \"" + name + "\" cannot be tried: " + std::strerror(errno);
         return false;
     }
-    const pid_t child = ::fork();
-    if (child == 0) showOneWidget(entry, ends[1]);
     ::close(ends[1]);
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + trialLimit;
-    bool late = false;
-    for (char buffer[4096];;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd from{ends[0], POLLIN, 0};
-        if (child < 0 || left.count() <= 0 || ::poll(&from, 1, static_cast<int>(left.count())) == 0) {
-            late = child >= 0;
-            break;
-        }
-        const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(got));
-        if (output.size() > 65536) output.erase(0, output.size() - 4096);
-    }
+    const std::optional<std::string> output = readToTheEnd(ends[0], std::chrono::steady_clock::now() + trialLimit);
     ::close(ends[0]);
+    if (!output) ::kill(child, SIGKILL);
     int status = 0;
-    if (child > 0) {
-        if (late) ::kill(child, SIGKILL);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (child > 0 && !late && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (output && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     whyNot = "the platform \"" + name + "\" cannot open here";
-    if (late)
+    if (!output)
         whyNot += " (it showed nothing within " + std::to_string(trialLimit.count()) + " s)";
-    else if (const std::string said = lastWords(output); !said.empty())
+    else if (const std::string said = lastWords(*output); !said.empty())
         whyNot += " (" + said + ")";
     return false;
 }

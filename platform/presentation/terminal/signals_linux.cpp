@@ -16,9 +16,8 @@ constexpr int endRequests[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int answered[] = {SIGWINCH, SIGTSTP, SIGCONT};
 // Linux's other signals whose default action ends the process (the
 // real-time ones are added at run time).  SIGKILL and SIGSTOP cannot be caught.
-constexpr int deadly[] = {SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV, SIGUSR1,
-                          SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                          SIGPROF, SIGPOLL,   SIGPWR,  SIGSYS};
+constexpr int deadly[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                          SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS};
 // Faults the kernel raises at an instruction: returning from the handler
 // runs it again, and the fault then takes its default action.
 constexpr int faults[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
