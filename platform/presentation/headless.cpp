@@ -1,16 +1,16 @@
 #include "presentation/headless.h"
 
 #include "gdi/system_font.h"
+#include "support/utf8.h"
 
 namespace platform {
 
 FontMetrics HeadlessPresentation::metrics(const FontSpec &) { return systemFontMetrics; }
 
 int HeadlessPresentation::textWidth(const FontSpec &, std::string_view text) {
-    // One average width per character: count the bytes that start a UTF-8 sequence.
+    // One average width per character, and per byte that is no UTF-8.
     int characters = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++characters;
+    for (std::size_t at = 0; at < text.size(); at += utf8::decodeAt(text, at).length) ++characters;
     return characters * systemFontMetrics.averageWidth;
 }
 

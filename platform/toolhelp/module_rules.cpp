@@ -1,44 +1,14 @@
 #include "toolhelp/module_rules.h"
 
+#include "support/utf8.h"
+
 namespace platform::toolhelp {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 1 when
-// the first byte does not start one (overlong forms and surrogates included).
-std::size_t sequenceLength(std::string_view s) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 1;
-    }
-    if (s.size() < length) return 1;
-    if (byte(1) < low || byte(1) > high) return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 1;
-    return length;
-}
-
-}  // namespace
 
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t next = end + sequenceLength(text.substr(end));
+        const std::size_t next = end + utf8::decodeAt(text, end).length;
         if (next > maxBytes) break;
         end = next;
     }

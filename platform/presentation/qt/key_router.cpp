@@ -33,13 +33,15 @@ TopLevelWidget *programWindowFor(QObject *watched) {
 
 QKeySequence sequenceOf(const QKeyEvent &event) { return QKeySequence(event.keyCombination()); }
 
-// Ctrl+C in a list box: the selected line goes to the clipboard as text.
+// Ctrl+C in a list box: the selected line goes to the clipboard as it is
+// shown, escapes and all, so that pasting it anywhere (a terminal, say)
+// brings in no control character the name held.
 bool copyFromList(const PlatformKey &key) {
     if (key.virtualKey != 'C' || !key.modifiers.control || key.modifiers.alt) return false;
     const ListBoxState *state = listBoxState(GetFocus());
     if (state == nullptr) return false;
     if (state->items.contains(state->selection))
-        QGuiApplication::clipboard()->setText(fromSystemText(state->items[state->selection].text));
+        QGuiApplication::clipboard()->setText(shownItemText(*state, state->selection));
     return true;
 }
 

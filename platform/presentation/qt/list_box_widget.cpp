@@ -57,9 +57,7 @@ void ListBoxWidget::place() {
 
 QString ListBoxWidget::rowText(int index) const {
     const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr || !state->items.contains(index)) return {};
-    // Tabs stay only where they break the row into columns.
-    return shownQtText(state->items[index].text, ShownOptions{state->useTabStops, false});
+    return state != nullptr ? shownItemText(*state, index) : QString();
 }
 
 int ListBoxWidget::wholeRows() const {

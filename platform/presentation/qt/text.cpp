@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "controls/listbox.h"
+
 namespace platform::qt {
 
 QString shownQtText(std::string_view utf8, ShownOptions options) {
@@ -9,14 +11,15 @@ QString shownQtText(std::string_view utf8, ShownOptions options) {
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
+QString shownItemText(const ListBoxState &state, int index) {
+    if (!state.items.contains(index)) return {};
+    return shownQtText(state.items[index].text, ShownOptions{.tabs = state.useTabStops});
+}
+
 QString windowTitleText(std::string_view utf8) {
     QString title = shownQtText(utf8);
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     return title;
-}
-
-QString fromSystemText(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace platform::qt

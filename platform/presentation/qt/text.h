@@ -1,6 +1,7 @@
 // Text from the window system as Qt shows it: always plain, and escaped by
-// the platform's rule (support/shown_text.h), so a control character or a
-// byte that is no UTF-8 reads on screen as it does in the terminal.
+// the platform's rule (support/shown_text.h), so a control character, a
+// character that reorders or hides text, or a byte that is no UTF-8 reads
+// on screen as it does in the terminal.
 #pragma once
 
 #include <QString>
@@ -9,15 +10,20 @@
 
 #include "support/shown_text.h"
 
+namespace platform {
+struct ListBoxState;
+}
+
 namespace platform::qt {
 
 QString shownQtText(std::string_view utf8, ShownOptions options = {});
 
+// A list item as its row shows it, and as Ctrl+C copies it: what the user
+// copies is what the user sees.  A tab stays a tab only where it breaks the
+// row into columns.
+QString shownItemText(const ListBoxState &state, int index);
+
 // A window title, shown: Qt reads "[*]" as a placeholder, so it is doubled.
 QString windowTitleText(std::string_view utf8);
-
-// The bytes as they are, for what is not shown (the clipboard): bytes that
-// are no UTF-8 become replacement characters.
-QString fromSystemText(std::string_view utf8);
 
 }  // namespace platform::qt

@@ -65,7 +65,9 @@ std::vector<Glyph> glyphsOf(std::string_view text, TextOptions options) {
         }
         const TextUnit unit = unitAt(text, i);
         i += unit.bytes.size();
-        const int width = unit.shown == ShownAs::Itself ? printableWidth(unit.codePoint, options.unicode) : -1;
+        const bool lone = joinsPrevious(unit.codePoint) && !previousWasCharacter;
+        const int width =
+            unit.shown == ShownAs::Itself && !lone ? printableWidth(unit.codePoint, options.unicode) : -1;
         if (width == 0 && canTakeMark(out, previousWasCharacter)) {
             out.back().text.push_back(static_cast<wchar_t>(unit.codePoint));
             continue;

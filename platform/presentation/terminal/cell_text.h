@@ -1,8 +1,9 @@
 // Text from the system turned into character cells that are safe to send to
 // a terminal: valid UTF-8 becomes wide characters with their cell widths.
 // What the platform's rule escapes (support/shown_text.h: controls, the
-// characters that reorder text, invalid bytes) shows as the same escapes as
-// in any presentation (\t, \n, \r, \xNN for each byte); so do the characters
+// characters that reorder or hide text, the backslash, invalid bytes, a
+// combining mark with nothing to join) shows as the same escapes as in any
+// presentation (\t, \n, \r, \e, \\, \xNN, \u{202E}); so do the characters
 // this terminal cannot show.  No text can move the cursor or change colours.
 #pragma once
 

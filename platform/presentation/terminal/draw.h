@@ -32,8 +32,10 @@ struct Screen {
 // corrected in `view`.
 Screen drawScreen(int cols, int rows, ViewState &view);
 
-// Columns a list box can show across, and how far it can be scrolled.
+// Columns a list box can show across, and how far it can be scrolled: to
+// the end of its extent or of its widest item as drawn on a terminal with
+// or without UTF-8.
 int listTextColumns(HWND list);
-int maxSideways(HWND list);
+int maxSideways(HWND list, bool unicode);
 
 }  // namespace platform::terminal

@@ -1,6 +1,9 @@
 // A list box: its frame, the rows of items from topIndex on (tabs moved to
 // the list's tab stops), the selection, and the scroll bars, which take the
-// right and bottom sides of the frame when the items do not fit.
+// right and bottom sides of the frame when the items do not fit.  Sideways
+// the list scrolls across the extent the program set or its widest item as
+// drawn, whichever is wider: the program measures an item's text, and its
+// escapes take more cells than that.
 #include <algorithm>
 #include <string_view>
 
@@ -24,7 +27,40 @@ struct ListGeometry {
     int extentCols = 0;
 };
 
-ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin origin) {
+// An item's pieces measured as drawn, in pixels of the system font.
+TextWidth drawnWidth(bool unicode) {
+    return [unicode](std::string_view piece) { return textCells(piece, unicode) * cellWidth; };
+}
+
+// Cells `item` takes as drawn: its last column's start and that column's
+// glyphs.  Columns only move right, so the last one ends furthest.
+int drawnCols(const ListBoxState &state, std::string_view item, int baseUnitX, bool unicode) {
+    const std::vector<ItemColumn> columns = itemColumns(item, state, baseUnitX, drawnWidth(unicode));
+    if (columns.empty()) return 0;
+    return columns.back().x / cellWidth + textCells(columns.back().text, unicode);
+}
+
+// No escape takes more than four cells for each byte it stands for, so an
+// item without tab stops to move it needs measuring only when four times
+// its bytes would reach past `cols`.
+bool mayReachPast(const ListBoxState &state, std::string_view item, int cols) {
+    if (item.size() * 4 > static_cast<std::size_t>(cols)) return true;
+    return state.useTabStops && item.find('\t') != std::string_view::npos;
+}
+
+// The columns the list scrolls across.
+int extentColsOf(const Window &list, const ListBoxState &state, bool unicode) {
+    int cols = (state.horizontalExtent + cellWidth - 1) / cellWidth;
+    const int baseUnitX = dialogBaseUnits(list.handle).x;
+    for (int i = 0; i < state.items.size(); ++i) {
+        const std::string_view item = state.items[i].text;
+        if (mayReachPast(state, item, cols)) cols = std::max(cols, drawnCols(state, item, baseUnitX, unicode));
+    }
+    return cols;
+}
+
+// Where the list's parts go, its sideways extent left out.
+ListGeometry textAreaOf(const Window &list, const ListBoxState &state, Origin origin) {
     ListGeometry g;
     g.cells = cellsOf(list.rect);
     g.cells.col += origin.col;
@@ -37,18 +73,25 @@ ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin or
     g.text = CellRect{g.cells.col + b, g.rows.firstItem, g.cells.cols - 2 * b, g.rows.items};
     if (g.vertical && !g.border) g.text.cols -= 1;
     g.text.cols = std::max(0, g.text.cols);
-    g.extentCols = (state.horizontalExtent + cellWidth - 1) / cellWidth;
-    // Without a frame there is no row for the bar; the list still scrolls by keys.
-    g.horizontal = (list.style & WS_HSCROLL) && g.border && g.extentCols > g.text.cols;
     return g;
 }
+
+ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin origin, bool unicode) {
+    ListGeometry g = textAreaOf(list, state, origin);
+    if (!(list.style & WS_HSCROLL)) return g;
+    g.extentCols = extentColsOf(list, state, unicode);
+    // Without a frame there is no row for the bar; the list still scrolls by keys.
+    g.horizontal = g.border && g.extentCols > g.text.cols;
+    return g;
+}
+
+int maxSidewaysOf(const ListGeometry &g) { return std::max(0, g.extentCols - g.text.cols); }
 
 void drawItem(Painter &painter, const Window &list, const ListBoxState &state, const std::string &item, int row,
               int startCol, Role role) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();
-    const auto width = [unicode](std::string_view piece) { return textCells(piece, unicode) * cellWidth; };
-    for (const ItemColumn &column : itemColumns(item, state, dialogBaseUnits(list.handle).x, width))
+    for (const ItemColumn &column : itemColumns(item, state, dialogBaseUnits(list.handle).x, drawnWidth(unicode)))
         canvas.text(startCol + column.x / cellWidth, row, glyphsOf(column.text, plainText(unicode)), role);
 }
 
@@ -109,26 +152,25 @@ void drawHorizontalBar(Painter &painter, const Window &list, const ListGeometry 
 int listTextColumns(HWND list) {
     const Window *w = windowOf(list);
     const ListBoxState *state = listBoxState(list);
-    return w != nullptr && state != nullptr ? geometryOf(*w, *state, Origin{}).text.cols : 0;
+    return w != nullptr && state != nullptr ? textAreaOf(*w, *state, Origin{}).text.cols : 0;
 }
 
-int maxSideways(HWND list) {
+int maxSideways(HWND list, bool unicode) {
     const Window *w = windowOf(list);
     const ListBoxState *state = listBoxState(list);
     if (w == nullptr || state == nullptr || !(w->style & WS_HSCROLL)) return 0;
-    const ListGeometry g = geometryOf(*w, *state, Origin{});
-    return std::max(0, g.extentCols - g.text.cols);
+    return maxSidewaysOf(geometryOf(*w, *state, Origin{}, unicode));
 }
 
 void drawListBox(Painter &painter, const Window &list, Origin origin) {
     const ListBoxState *state = listBoxState(list.handle);
     if (state == nullptr) return;
     Canvas &canvas = painter.canvas;
-    const ListGeometry g = geometryOf(list, *state, origin);
+    const ListGeometry g = geometryOf(list, *state, origin, canvas.unicode());
     const bool focused = painter.focus == list.handle;
 
     int &offset = painter.view.sideways[list.handle];
-    offset = std::clamp(offset, 0, maxSideways(list.handle));
+    offset = std::clamp(offset, 0, maxSidewaysOf(g));
 
     if (g.border) {
         const CellRect frame{g.cells.col, g.rows.top(), g.cells.cols, g.rows.items + 2};

@@ -17,6 +17,7 @@
 #include "presentation/terminal/draw.h"
 #include "program_instance.h"
 #include "resource.h"
+#include "support/shown_text.h"
 #include "user/window_system.h"
 
 namespace {
@@ -187,15 +188,21 @@ TEST_F(ProgramScreen, HostileItemTextsShowEscapedAndSendNothingToTheTerminal) {
     const std::vector<std::string> hostile = {"zz\x1b[31mred", "a\x1b]0;title\x07", "b\xc2\x9b" "2J", "c\x9b" "H",
                                               "d\rover", "e\xff\xfe", "f\xe2\x80\xaeg"};
     for (const std::string &text : hostile) add(beforeList, text);
+    // Invisible characters that would draw nothing, or join their neighbour's cell.
+    for (const char *text : {"libc\u200b.so", "h\u00adi\u3164", "x\ufe0f\U000e0041"}) add(afterList, text);
     add(diffList, "zz\x1b[31mre\t1  \t00000001\tso\t/tmp/zz\x1b[31mred.so");
     const Screen screen = drawScreen(80, 30, view_);
     for (int row = 0; row < screen.canvas.rows(); ++row)
         for (int col = 0; col < screen.canvas.cols(); ++col)
             for (wchar_t c : screen.canvas.at(col, row).text)
-                ASSERT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x202E) << col << "," << row;
+                ASSERT_TRUE(c == L'\\' || platform::shownAs(static_cast<char32_t>(c)) == platform::ShownAs::Itself)
+                    << col << "," << row << ": " << static_cast<unsigned>(c);
     const std::string text = screenText(screen);
-    EXPECT_NE(text.find("zz\\x1b[31mre"), std::string::npos) << text;
-    EXPECT_NE(text.find("a\\x1b]0;title"), std::string::npos) << text;
+    EXPECT_NE(text.find("libc\\u{200B}.so"), std::string::npos) << text;
+    EXPECT_NE(text.find("zz\\e[31mre"), std::string::npos) << text;
+    EXPECT_NE(text.find("a\\e]0;title"), std::string::npos) << text;
+    EXPECT_NE(text.find("h\\u{00AD}i\\u{3164}"), std::string::npos) << text;
+    EXPECT_NE(text.find("x\\u{FE0F}\\u{E0041}"), std::string::npos) << text;
 }
 
 TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
@@ -224,8 +231,75 @@ TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
 
     view_.sideways[diffs] = 100000;
     drawScreen(80, 30, view_);
-    EXPECT_EQ(view_.sideways[diffs], maxSideways(diffs));
-    EXPECT_EQ(maxSideways(diffs), 294 - listTextColumns(diffs));
+    EXPECT_EQ(view_.sideways[diffs], maxSideways(diffs, true));
+    EXPECT_EQ(maxSideways(diffs, true), 294 - listTextColumns(diffs));
+}
+
+// The program sets the extent its widest text would take unescaped; a
+// line of bytes that are no UTF-8 draws four cells for each, and its end
+// must still be reachable.  On a terminal without UTF-8 every letter past
+// ASCII is an escape too.
+TEST_F(ProgramScreen, AnEscapedLineScrollsSidewaysToItsEnd) {
+    struct Row {
+        const char *what;
+        bool unicode;
+        std::string piece;  // repeated through the path
+        int pieceCells;
+    };
+    const std::vector<Row> rows = {
+        {"bytes that are no UTF-8", true, "\xfe", 4},
+        {"zero width spaces", true, "\u200b", 8},
+        {"letters on a terminal without UTF-8", false, "\u00e9", 8},
+    };
+    const HWND diffs = GetDlgItem(main_, diffList);
+    const int pathColumn = (XPOS_PATH - XPOS_DIFFS) * 2 / 8;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        SendDlgItemMessage(main_, diffList, LB_RESETCONTENT, 0, 0);
+        std::string path = "/tmp/";
+        for (int i = 0; i < 100; ++i) path += row.piece;
+        path += "tail.so";
+        add(diffList, "zz\t1  \t00000001\tso\t" + path);
+        // A plain line after it, shorter as drawn, decides nothing.
+        add(diffList, "zzz\t1  \t00000002\tso\t/tmp/" + std::string(200, 'x') + ".so");
+        ViewState view;
+        view.unicode = row.unicode;
+        view.sideways[diffs] = 100000;
+        const Screen screen = drawScreen(80, 30, view);
+        const int end = pathColumn + 5 + 100 * row.pieceCells + 7;
+        EXPECT_EQ(maxSideways(diffs, row.unicode), end - listTextColumns(diffs));
+        EXPECT_EQ(view.sideways[diffs], maxSideways(diffs, row.unicode));
+        EXPECT_NE(screenText(screen).find("tail.so"), std::string::npos) << screenText(screen);
+    }
+}
+
+// The before list has no extent from the program, and names no tab
+// columns: each item is measured, unless its bytes could not reach past the
+// widest so far (no escape takes more than four cells a byte).
+TEST_F(ProgramScreen, AListWithoutAnExtentScrollsToItsWidestItemAsDrawn) {
+    struct Row {
+        const char *what;
+        std::vector<std::string> items;
+        int widest;
+    };
+    const std::vector<Row> rows = {
+        {"bad bytes after an item of as many cells as three a byte",
+         {"\xff\xff\xff\xff\xff\xff\xff\xff\xff" + std::string(18, 'a'), std::string(18, '\xff')}, 72},
+        {"soft hyphens, four cells a byte, after plain letters", {std::string(40, 'a'), [] {
+             std::string hyphens;
+             for (int i = 0; i < 10; ++i) hyphens += "\u00ad";
+             return hyphens;
+         }()},
+         80},
+        {"plain names that fit", {"libc", "libm"}, 4},
+    };
+    const HWND before = GetDlgItem(main_, beforeList);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        SendMessage(before, LB_RESETCONTENT, 0, 0);
+        for (const std::string &item : row.items) add(beforeList, item);
+        EXPECT_EQ(maxSideways(before, true), std::max(0, row.widest - listTextColumns(before)));
+    }
 }
 
 TEST_F(ProgramScreen, ATerminalTooSmallSaysHowLargeItMustBe) {
