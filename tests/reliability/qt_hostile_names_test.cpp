@@ -1,17 +1,21 @@
 // The hostile file names of hostile_files.h, loaded for real by a child and
 // listed by the program's own snapshot and pass, as the Qt presentation
 // shows them: plain characters as they are (markup never read as such),
-// controls and bytes that are no UTF-8 as the very escapes the terminal
-// shows, and a path cut at its field's end without a broken character left
-// behind.
+// controls, invisible and reordering characters and bytes that are no UTF-8
+// as the very escapes the terminal shows, a path cut at its field's end
+// without a broken character left behind, and each line copied by Ctrl+C
+// exactly as it is shown.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QString>
+#include <QTest>
 
 #include <clocale>
 #include <filesystem>
@@ -27,6 +31,7 @@
 #include "presentation/qt/list_box_widget.h"
 #include "qt_windows.h"
 #include "resource.h"
+#include "support/shown_text.h"
 #include "toolhelp/module_source.h"
 #include "toolhelp/proc_scanner.h"
 
@@ -58,13 +63,27 @@ struct Shown {
 
 const std::vector<Shown> &shownNames() {
     static const std::vector<Shown> rows{
+        {"right-to-left override", QStringLiteral("rlo\\u{202E}os")},
+        {"return", QStringLiteral("cr\\rOVERWR")},
+        {"zero width space", QStringLiteral("libc\\u{200B}")},
         {"newline", QStringLiteral("new\\nline")},
         {"tab", QStringLiteral("tab\there")},  // a tab in a line is a column break wherever it comes from
         {"spaces", QStringLiteral(" two  spa")},
         {"not UTF-8", QStringLiteral("lat\\xe9\\xff")},
-        {"terminal escapes", QStringLiteral("\\x1b[31mred\\x1b")},
+        {"terminal escapes", QStringLiteral("\\e[31mred\\e")},
         {"markup", QStringLiteral("<b>bold<i")},
-        {"backslash", QStringLiteral("back\\slas")},
+        {"backslash", QStringLiteral("back\\\\slas")},
+        {"C1 control", QStringLiteral("c1\\xc2\\x9b2J")},
+        {"DEL", QStringLiteral("del\\x7fete")},
+        {"other bidi controls", QStringLiteral("\\u{2066}\\u{200F}\\u{202A}")},
+        {"Arabic letter mark", QStringLiteral("alm\\u{061C}")},
+        {"zero width joiners", QStringLiteral("zw\\u{200C}\\u{200D}")},
+        {"word joiner, invisible plus", QStringLiteral("wj\\u{2060}\\u{2064}")},
+        {"grapheme joiner", QStringLiteral("cgj\\u{034F}")},
+        {"soft hyphen", QStringLiteral("soft\\u{00AD}hy")},
+        {"Hangul filler", QStringLiteral("\\u{3164}")},
+        {"tag character", QStringLiteral("tag\\u{E0041}")},
+        {"variation selector", QStringLiteral("vs\\u{FE0F}")},
         {"name past the path field", QString::fromUtf16(u"long\u00E9\u00E9")},
         {"path past PATH_MAX", QStringLiteral("deep")},
     };
@@ -142,13 +161,25 @@ TEST_F(QtHostileNames, EachLineShowsWhatTheTerminalShows) {
     ASSERT_NE(diffs, nullptr);
     const std::vector<std::string> lines = testing_support::listTexts(main(), IDC_DIFFS);
     ASSERT_EQ(lines.size(), loaded.size());
+    SetFocus(GetDlgItem(main(), IDC_DIFFS));
+    pump();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const QString shown = diffs->rowText(static_cast<int>(i));
         EXPECT_EQ(shown, terminalLine(lines[i]));
         EXPECT_FALSE(shown.contains(QChar(0xFFFD)));
-        for (QChar c : shown) EXPECT_TRUE(c == QLatin1Char('\t') || c.unicode() >= 0x20) << static_cast<int>(c.unicode());
+        for (const char32_t c : shown.toUcs4())
+            EXPECT_TRUE(c == U'\t' || c == U'\\' || platform::shownAs(c) == platform::ShownAs::Itself)
+                << static_cast<unsigned>(c);
+        // Ctrl+C copies the line as it is shown, tabs between its columns.
+        SendDlgItemMessage(main(), IDC_DIFFS, LB_SETCURSEL, i, 0);
+        pump();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(widgetOf(main())->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        pump();
+        EXPECT_EQ(QApplication::clipboard()->text(), shown);
     }
+    ASSERT_EQ(shownNames().size(), files.files().size()) << "a hostile file with no row of its own";
     for (const Shown &row : shownNames()) {
         SCOPED_TRACE(row.label);
         int found = -1;

@@ -33,7 +33,7 @@ TEST(TerminalRefusal, EachRefusalIsOneLineWrittenAfterTheTerminalIsGivenBack) {
         {"a terminal type not known, with escapes in it",
          "env TERM=\"$(printf 'xterm\\033[31m\\a')\" " + std::string(TARVELIN_PROGRAM),
          "tarvelin: cannot start: nowhere to show its window (Qt: ",
-         "; terminal: the terminal type \"xterm\\x1b[31m\\x07\" is not known here)."},
+         "; terminal: the terminal type \"xterm\\e[31m\\x07\" is not known here)."},
         {"a terminal that cannot place text", "env TERM=dumb " + std::string(TARVELIN_PROGRAM),
          "tarvelin: cannot start: nowhere to show its window (Qt: ",
          "; terminal: TERM names no terminal that can place text)."},

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <string>
+#include <vector>
 
 #include "controls/listbox.h"
 #include "presentation/qt/button_widget.h"
@@ -148,6 +149,42 @@ TEST_F(Input, ControlCCopiesTheSelectedLine) {
     pump();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("item101\tdata"));
     EXPECT_EQ(send(IDC_DIFFS, LB_GETCURSEL), 1) << "the key typed nothing into the list";
+}
+
+// What the user copies is what the user sees: pasted into a terminal, a
+// copied line brings in no ESC, BEL or newline, and no invisible character.
+TEST_F(Input, ControlCCopiesALineAsItIsShown) {
+    struct Row {
+        const char *what;
+        std::string text;
+        QString copied;
+    };
+    const std::vector<Row> rows = {
+        {"escape sequence, bell and newline", "x\x1b]0;t\x07\x1b[2J\necho injected\n\tdata",
+         QStringLiteral("x\\e]0;t\\x07\\e[2J\\necho injected\\n\tdata")},
+        {"a right-to-left override", "bidi\u202eos.exe", QStringLiteral("bidi\\u{202E}os.exe")},
+        {"a zero width space", "libc\u200b.so.6", QStringLiteral("libc\\u{200B}.so.6")},
+        {"a return", "cr\rOVERWRITE.so", QStringLiteral("cr\\rOVERWRITE.so")},
+        {"bytes that are no UTF-8", "lat\xe9\xff", QStringLiteral("lat\\xe9\\xff")},
+        {"a C1 control", "a\xc2\x9b" "2J", QStringLiteral("a\\xc2\\x9b2J")},
+        {"a backslash", "back\\slash", QStringLiteral("back\\\\slash")},
+    };
+    auto *list = widgetAs<ListBoxWidget>(IDC_DIFFS);
+    ASSERT_NE(list, nullptr);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        send(IDC_DIFFS, LB_RESETCONTENT);
+        SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.text.c_str()));
+        send(IDC_DIFFS, LB_SETCURSEL, 0);
+        SetFocus(item(IDC_DIFFS));
+        pump();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(focusedWidget(), Qt::Key_C, Qt::ControlModifier);
+        pump();
+        const QString copied = QApplication::clipboard()->text();
+        EXPECT_EQ(copied, row.copied);
+        EXPECT_EQ(copied, list->rowText(0));
+    }
 }
 
 TEST_F(Input, MenuItemPostsItsCommand) {

@@ -38,14 +38,24 @@ struct TextRow {
 
 const std::vector<TextRow> &textRows() {
     static const std::vector<TextRow> rows{
+        {"a right-to-left override would reverse the name", "bidi\u202eos.exe", QStringLiteral("bidi\\u{202E}os.exe"),
+         QStringLiteral("bidi\\u{202E}os.exe"), QStringLiteral("bidi\\u{202E}os.exe")},
+        {"a return would write over the line", "cr\rOVERWRITE.so", QStringLiteral("cr\\rOVERWRITE.so"),
+         QStringLiteral("cr\\rOVERWRITE.so"), QStringLiteral("cr\\rOVERWRITE.so")},
+        {"a zero width space would hide", "libc\u200b.so.6", QStringLiteral("libc\\u{200B}.so.6"),
+         QStringLiteral("libc\\u{200B}.so.6"), QStringLiteral("libc\\u{200B}.so.6")},
+        {"a soft hyphen and a Hangul filler would hide", "a\u00adb\u3164", QStringLiteral("a\\u{00AD}b\\u{3164}"),
+         QStringLiteral("a\\u{00AD}b\\u{3164}"), QStringLiteral("a\\u{00AD}b\\u{3164}")},
+        {"a line separator would break the line", "one\u2028two", QStringLiteral("one\\u{2028}two"),
+         QStringLiteral("one\\u{2028}two"), QStringLiteral("one\\u{2028}two")},
+        {"a backslash reads as no escape", "lib\\x41", QStringLiteral("lib\\\\x41"), QStringLiteral("lib\\\\x41"),
+         QStringLiteral("lib\\\\x41")},
         {"a stray byte is escaped", "bad\xff!", QStringLiteral("bad\\xff!"), QStringLiteral("bad\\xff!"),
          QStringLiteral("bad\\xff!")},
         {"a cut sequence is escaped", "end\xc3", QStringLiteral("end\\xc3"), QStringLiteral("end\\xc3"),
          QStringLiteral("end\\xc3")},
-        {"controls are escaped", "a\x1b[31mb\x07", QStringLiteral("a\\x1b[31mb\\x07"),
-         QStringLiteral("a\\x1b[31mb\\x07"), QStringLiteral("a\\x1b[31mb\\x07")},
-        {"a direction override is escaped", "a\xe2\x80\xae" "b", QStringLiteral("a\\xe2\\x80\\xaeb"),
-         QStringLiteral("a\\xe2\\x80\\xaeb"), QStringLiteral("a\\xe2\\x80\\xaeb")},
+        {"controls are escaped", "a\x1b[31mb\x07", QStringLiteral("a\\e[31mb\\x07"),
+         QStringLiteral("a\\e[31mb\\x07"), QStringLiteral("a\\e[31mb\\x07")},
         {"a tab breaks a list's columns, elsewhere it is escaped", "name\t1  \tpath", QStringLiteral("name\t1  \tpath"),
          QStringLiteral("name\\t1  \\tpath"), QStringLiteral("name\\t1  \\tpath")},
         {"a newline breaks a static's lines, elsewhere it is escaped", "one\ntwo\r\n", QStringLiteral("one\\ntwo\\r\\n"),
@@ -56,6 +66,8 @@ const std::vector<TextRow> &textRows() {
          QStringLiteral("a &amp; b")},
         {"UTF-8 is decoded", "caf\xc3\xa9", QStringLiteral("caf\u00e9"), QStringLiteral("caf\u00e9"),
          QStringLiteral("caf\u00e9")},
+        {"a combining mark joins its letter", "e\xcc\x81", QString::fromUtf16(u"e\u0301"),
+         QString::fromUtf16(u"e\u0301"), QString::fromUtf16(u"e\u0301")},
     };
     return rows;
 }

@@ -163,9 +163,27 @@ TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l"});
     showLastDifference();
-    ASSERT_TRUE(session_->waitForText("zz\\x1b[31mre")) << session_->screen();
+    ASSERT_TRUE(session_->waitForText("zz\\e[31mre")) << session_->screen();
     const std::string coloured = session_->colouredScreen();
     EXPECT_FALSE(std::regex_search(coloured, std::regex("\x1b\\[([0-9;]*;)?(31|91)m"))) << coloured;
+    session_->keys({"C-q"});
+    expectEnded(0);
+}
+
+// A file name of bytes that are no UTF-8 draws four cells for each, so its
+// line runs past the extent the program measured for it; scrolling across
+// still reaches the line's end.
+TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled));
+    const std::string name = ownName("zze");
+    ProbeChild child(probeChild, library(name + std::string(80, '\xfe') + "tail.so"));
+    ASSERT_TRUE(child.loaded());
+    session_->keys({"M-l"});
+    showLastDifference();
+    ASSERT_TRUE(session_->waitForText(name + "\\xfe ")) << session_->screen();
+    session_->keys(std::vector<std::string>(400, "Right"));
+    ASSERT_TRUE(session_->waitForText("\\xfetail.so")) << session_->screen();
     session_->keys({"C-q"});
     expectEnded(0);
 }
