@@ -21,6 +21,7 @@ struct TextOrder {
 int ListBoxItems::insertSorted(std::string text) {
     if (!inSortedOrder()) return insertAt(-1, std::move(text));
     // Module lists arrive in order: most items belong at the end.
+    ++revision_;
     if (items_.empty() || !lessNoCase(text, items_.back().text)) {
         items_.push_back(Item{std::move(text), 0});
         return size() - 1;
@@ -33,6 +34,7 @@ int ListBoxItems::insertSorted(std::string text) {
 
 int ListBoxItems::insertAt(int index, std::string text) {
     if (index < 0 || index > size()) index = size();
+    ++revision_;
     descents_ -= descentAt(index - 1);  // the pair the new item comes between
     items_.insert(items_.begin() + index, Item{std::move(text), 0});
     descents_ += descentAt(index - 1) + descentAt(index);
@@ -41,6 +43,7 @@ int ListBoxItems::insertAt(int index, std::string text) {
 
 void ListBoxItems::erase(int index) {
     if (!contains(index)) return;
+    ++revision_;
     descents_ -= descentAt(index - 1) + descentAt(index);
     items_.erase(items_.begin() + index);
     descents_ += descentAt(index - 1);
@@ -49,6 +52,7 @@ void ListBoxItems::erase(int index) {
 void ListBoxItems::clear() {
     items_.clear();
     descents_ = 0;
+    ++revision_;
 }
 
 bool ListBoxItems::descentAt(int index) const {

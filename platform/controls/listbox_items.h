@@ -39,6 +39,10 @@ public:
 
     bool inSortedOrder() const { return descents_ == 0; }
 
+    // Changes with every item added or removed (texts change no other way),
+    // so a presentation may keep what it measured of them until it does.
+    std::uint64_t revision() const { return revision_; }
+
 private:
     // First of the matches in [first, last) after `start`, else the first of them.
     static int pickAfter(int start, int first, int last);
@@ -49,6 +53,7 @@ private:
     // Neighbours out of order.  A count, not a flag, so that the list is
     // known to be sorted again once the item that broke the order goes.
     int descents_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace platform

@@ -20,36 +20,32 @@ int printableWidth(char32_t c, bool unicode) {
     return ::wcwidth(static_cast<wchar_t>(c));
 }
 
-void addCharacter(std::vector<Glyph> &out, wchar_t c, int width, bool mnemonic) {
-    out.push_back(Glyph{std::wstring(1, c), width, mnemonic});
+// Printable ASCII but the backslash: one cell a byte, nothing escaped.
+bool isPlainAscii(std::string_view text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E || c == '\\') return false;
+    return true;
 }
 
-void addEscape(std::vector<Glyph> &out, const TextUnit &unit, bool mnemonic) {
-    for (char c : escapeOf(unit)) {
-        addCharacter(out, static_cast<wchar_t>(c), 1, mnemonic);
-        mnemonic = false;
-    }
-}
-
-bool canTakeMark(const std::vector<Glyph> &out, bool previousWasCharacter) {
-    return previousWasCharacter && !out.empty() && out.back().text.size() < maxCharactersPerCell;
-}
-
-}  // namespace
-
-std::vector<Glyph> glyphsOf(std::string_view text, TextOptions options) {
-    std::vector<Glyph> out;
-    out.reserve(text.size());
+// Walks `text` as it is drawn, telling `out` each cell's character
+// (`cell(c, width, mnemonic)`), each mark joining the last cell (`mark(c)`)
+// and each kept line break (`lineBreak()`).  Both the glyphs and the width
+// come from here, so what is measured is what is drawn.
+template <class Out>
+void walk(std::string_view text, TextOptions options, Out &out) {
     bool mnemonicNext = false;
-    bool previousWasCharacter = false;  // a mark may join only a character shown as itself
+    std::size_t inCell = 0;  // characters in the last cell; 0 when it is no character shown as itself
+    const auto cell = [&](wchar_t c, int width) {
+        out.cell(c, width, mnemonicNext);
+        mnemonicNext = false;
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (options.mnemonics && c == '&') {
             if (i + 1 < text.size() && text[i + 1] == '&') {
-                addCharacter(out, L'&', 1, mnemonicNext);
-                mnemonicNext = false;
-                previousWasCharacter = true;
+                cell(L'&', 1);
+                inCell = 1;
                 i += 2;
             } else {
                 mnemonicNext = true;
@@ -58,30 +54,58 @@ std::vector<Glyph> glyphsOf(std::string_view text, TextOptions options) {
             continue;
         }
         if (options.lineBreaks && (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))) {
-            out.push_back(Glyph{L"\n", 0, false});
-            previousWasCharacter = false;
+            out.lineBreak();
+            inCell = 0;
             i += c == '\r' ? 2 : 1;
+            continue;
+        }
+        if (c >= 0x20 && c < 0x7F && c != '\\') {  // the common case, without the rule's lookups
+            cell(static_cast<wchar_t>(c), 1);
+            inCell = 1;
+            ++i;
             continue;
         }
         const TextUnit unit = unitAt(text, i);
         i += unit.bytes.size();
-        const bool lone = joinsPrevious(unit.codePoint) && !previousWasCharacter;
+        const bool lone = joinsPrevious(unit.codePoint) && inCell == 0;
         const int width =
             unit.shown == ShownAs::Itself && !lone ? printableWidth(unit.codePoint, options.unicode) : -1;
-        if (width == 0 && canTakeMark(out, previousWasCharacter)) {
-            out.back().text.push_back(static_cast<wchar_t>(unit.codePoint));
+        if (width == 0 && inCell > 0 && inCell < maxCharactersPerCell) {
+            out.mark(static_cast<wchar_t>(unit.codePoint));
+            ++inCell;
             continue;
         }
         if (width <= 0) {
-            addEscape(out, unit, mnemonicNext);
-            mnemonicNext = previousWasCharacter = false;
+            for (const char e : escapeOf(unit)) cell(static_cast<wchar_t>(e), 1);
+            inCell = 0;
             continue;
         }
-        addCharacter(out, static_cast<wchar_t>(unit.codePoint), width, mnemonicNext);
-        mnemonicNext = false;
-        previousWasCharacter = true;
+        cell(static_cast<wchar_t>(unit.codePoint), width);
+        inCell = 1;
     }
-    return out;
+}
+
+struct GlyphList {
+    std::vector<Glyph> glyphs;
+    void cell(wchar_t c, int width, bool mnemonic) { glyphs.push_back(Glyph{std::wstring(1, c), width, mnemonic}); }
+    void mark(wchar_t c) { glyphs.back().text.push_back(c); }
+    void lineBreak() { glyphs.push_back(Glyph{L"\n", 0, false}); }
+};
+
+struct CellCount {
+    int cells = 0;
+    void cell(wchar_t, int width, bool) { cells += width; }
+    void mark(wchar_t) {}
+    void lineBreak() {}
+};
+
+}  // namespace
+
+std::vector<Glyph> glyphsOf(std::string_view text, TextOptions options) {
+    GlyphList out;
+    out.glyphs.reserve(text.size());
+    walk(text, options, out);
+    return std::move(out.glyphs);
 }
 
 int widthOf(const std::vector<Glyph> &glyphs) {
@@ -90,7 +114,12 @@ int widthOf(const std::vector<Glyph> &glyphs) {
     return width;
 }
 
-int textCells(std::string_view text, bool unicode) { return widthOf(glyphsOf(text, TextOptions{unicode})); }
+int textCells(std::string_view text, bool unicode) {
+    if (isPlainAscii(text)) return static_cast<int>(text.size());
+    CellCount out;
+    walk(text, TextOptions{unicode}, out);
+    return out.cells;
+}
 
 std::vector<std::vector<Glyph>> linesOf(const std::vector<Glyph> &glyphs) {
     std::vector<std::vector<Glyph>> lines(1);

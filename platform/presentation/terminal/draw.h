@@ -2,24 +2,43 @@
 // top-level window with its frame, caption, menu bar and controls, owned
 // windows over their owners, the open popup over everything.  All of it
 // comes from the windows and the controls' state; the only things the
-// presentation adds are the open menu and how far each list box is
-// scrolled sideways (a list box keeps no such position).
+// presentation adds are the open menu, how far each list box is scrolled
+// sideways (a list box keeps no such position), and how wide each list's
+// widest item was drawn, kept until its items change.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
+
+#include "controls/listbox.h"
 
 #include "presentation/terminal/canvas.h"
 #include "presentation/terminal/menu_model.h"
 
 namespace platform::terminal {
 
+// The cells a list's widest item takes as drawn, and what they were
+// measured from.
+struct WidestItem {
+    std::uint64_t revision = 0;  // of the list's items
+    std::vector<int> tabStops;
+    bool useTabStops = false;
+    int baseUnitX = 0;
+    bool unicode = true;
+    int cols = 0;
+
+    bool measuredFrom(const ListBoxState &state, int baseX, bool unicodeCells) const;
+};
+
 struct ViewState {
     bool unicode = true;
     std::optional<OpenMenu> menu;
     std::map<HWND, int> sideways;  // columns each list box is scrolled to the right
+    std::map<HWND, WidestItem> widest;
 };
 
 struct Screen {
@@ -33,9 +52,8 @@ struct Screen {
 Screen drawScreen(int cols, int rows, ViewState &view);
 
 // Columns a list box can show across, and how far it can be scrolled: to
-// the end of its extent or of its widest item as drawn on a terminal with
-// or without UTF-8.
+// the end of its extent or of its widest item as drawn.
 int listTextColumns(HWND list);
-int maxSideways(HWND list, bool unicode);
+int maxSideways(HWND list, ViewState &view);
 
 }  // namespace platform::terminal

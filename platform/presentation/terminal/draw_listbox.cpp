@@ -34,8 +34,9 @@ TextWidth drawnWidth(bool unicode) {
 
 // Cells `item` takes as drawn: its last column's start and that column's
 // glyphs.  Columns only move right, so the last one ends furthest.
-int drawnCols(const ListBoxState &state, std::string_view item, int baseUnitX, bool unicode) {
-    const std::vector<ItemColumn> columns = itemColumns(item, state, baseUnitX, drawnWidth(unicode));
+int drawnCols(const ListBoxState &state, std::string_view item, int baseUnitX, const TextWidth &width,
+              bool unicode) {
+    const std::vector<ItemColumn> columns = itemColumns(item, state, baseUnitX, width);
     if (columns.empty()) return 0;
     return columns.back().x / cellWidth + textCells(columns.back().text, unicode);
 }
@@ -48,15 +49,28 @@ bool mayReachPast(const ListBoxState &state, std::string_view item, int cols) {
     return state.useTabStops && item.find('\t') != std::string_view::npos;
 }
 
-// The columns the list scrolls across.
-int extentColsOf(const Window &list, const ListBoxState &state, bool unicode) {
-    int cols = (state.horizontalExtent + cellWidth - 1) / cellWidth;
-    const int baseUnitX = dialogBaseUnits(list.handle).x;
+int widestCols(const ListBoxState &state, int baseUnitX, bool unicode) {
+    const TextWidth width = drawnWidth(unicode);
+    int cols = 0;
     for (int i = 0; i < state.items.size(); ++i) {
         const std::string_view item = state.items[i].text;
-        if (mayReachPast(state, item, cols)) cols = std::max(cols, drawnCols(state, item, baseUnitX, unicode));
+        if (mayReachPast(state, item, cols))
+            cols = std::max(cols, drawnCols(state, item, baseUnitX, width, unicode));
     }
     return cols;
+}
+
+// The columns the list scrolls across.  Measuring every item takes a while
+// in a full list, so the widest is kept until the items or what they are
+// measured by change.
+int extentColsOf(const Window &list, const ListBoxState &state, ViewState &view) {
+    const int baseUnitX = dialogBaseUnits(list.handle).x;
+    WidestItem &widest = view.widest[list.handle];
+    if (!widest.measuredFrom(state, baseUnitX, view.unicode)) {
+        widest = WidestItem{state.items.revision(), state.tabStops, state.useTabStops, baseUnitX, view.unicode, 0};
+        widest.cols = widestCols(state, baseUnitX, view.unicode);
+    }
+    return std::max((state.horizontalExtent + cellWidth - 1) / cellWidth, widest.cols);
 }
 
 // Where the list's parts go, its sideways extent left out.
@@ -76,10 +90,10 @@ ListGeometry textAreaOf(const Window &list, const ListBoxState &state, Origin or
     return g;
 }
 
-ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin origin, bool unicode) {
+ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin origin, ViewState &view) {
     ListGeometry g = textAreaOf(list, state, origin);
     if (!(list.style & WS_HSCROLL)) return g;
-    g.extentCols = extentColsOf(list, state, unicode);
+    g.extentCols = extentColsOf(list, state, view);
     // Without a frame there is no row for the bar; the list still scrolls by keys.
     g.horizontal = g.border && g.extentCols > g.text.cols;
     return g;
@@ -155,18 +169,23 @@ int listTextColumns(HWND list) {
     return w != nullptr && state != nullptr ? textAreaOf(*w, *state, Origin{}).text.cols : 0;
 }
 
-int maxSideways(HWND list, bool unicode) {
+bool WidestItem::measuredFrom(const ListBoxState &state, int baseX, bool unicodeCells) const {
+    return revision == state.items.revision() && tabStops == state.tabStops && useTabStops == state.useTabStops &&
+           baseUnitX == baseX && unicode == unicodeCells;
+}
+
+int maxSideways(HWND list, ViewState &view) {
     const Window *w = windowOf(list);
     const ListBoxState *state = listBoxState(list);
     if (w == nullptr || state == nullptr || !(w->style & WS_HSCROLL)) return 0;
-    return maxSidewaysOf(geometryOf(*w, *state, Origin{}, unicode));
+    return maxSidewaysOf(geometryOf(*w, *state, Origin{}, view));
 }
 
 void drawListBox(Painter &painter, const Window &list, Origin origin) {
     const ListBoxState *state = listBoxState(list.handle);
     if (state == nullptr) return;
     Canvas &canvas = painter.canvas;
-    const ListGeometry g = geometryOf(list, *state, origin, canvas.unicode());
+    const ListGeometry g = geometryOf(list, *state, origin, painter.view);
     const bool focused = painter.focus == list.handle;
 
     int &offset = painter.view.sideways[list.handle];

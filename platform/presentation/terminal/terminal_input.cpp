@@ -80,7 +80,7 @@ void TerminalPresentation::scroll(HWND list, Hit::Kind how, int times) {
         default: break;
         }
     }
-    across = std::clamp(across, 0, maxSideways(list, view_.unicode));
+    across = std::clamp(across, 0, maxSideways(list, view_));
     top = std::clamp(top, 0, std::max(0, state->items.size() - rows));
     if (top != state->topIndex) PostMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     stale_ = true;
@@ -119,7 +119,7 @@ void TerminalPresentation::onKey(const KeyPress &press) {
     }
     const HWND focus = GetFocus();
     if ((press.virtualKey == VK_LEFT || press.virtualKey == VK_RIGHT) && !press.modifiers.alt &&
-        controlKind(focus) == ControlKind::ListBox && maxSideways(focus, view_.unicode) > 0) {
+        controlKind(focus) == ControlKind::ListBox && maxSideways(focus, view_) > 0) {
         scroll(focus, press.virtualKey == VK_LEFT ? Hit::Kind::ScrollLeft : Hit::Kind::ScrollRight);
         return;
     }

@@ -37,6 +37,7 @@ void TerminalPresentation::windowChanged(HWND window, WindowChange change) {
     if (change == WindowChange::Created || change == WindowChange::Moved) tellRows(window);
     if (change != WindowChange::Destroyed) return;
     view_.sideways.erase(window);
+    view_.widest.erase(window);
     if (view_.menu && view_.menu->window == window) view_.menu.reset();
 }
 

@@ -3,8 +3,9 @@
 // templates give them.  Changes only mark the screen stale; it is drawn
 // again, once, when the program next waits for input (and every 100 ms
 // while a backlog of keys is worked off).  Keys and the mouse
-// become the platform's posted input; the menus and how far a list is
-// scrolled sideways are the only state kept here.
+// become the platform's posted input; the menus, how far a list is
+// scrolled sideways and how wide its widest item is drawn are the only
+// state kept here.
 #pragma once
 
 #include <chrono>

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,8 +232,8 @@ TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
 
     view_.sideways[diffs] = 100000;
     drawScreen(80, 30, view_);
-    EXPECT_EQ(view_.sideways[diffs], maxSideways(diffs, true));
-    EXPECT_EQ(maxSideways(diffs, true), 294 - listTextColumns(diffs));
+    EXPECT_EQ(view_.sideways[diffs], maxSideways(diffs, view_));
+    EXPECT_EQ(maxSideways(diffs, view_), 294 - listTextColumns(diffs));
 }
 
 // The program sets the extent its widest text would take unescaped; a
@@ -267,10 +268,60 @@ TEST_F(ProgramScreen, AnEscapedLineScrollsSidewaysToItsEnd) {
         view.sideways[diffs] = 100000;
         const Screen screen = drawScreen(80, 30, view);
         const int end = pathColumn + 5 + 100 * row.pieceCells + 7;
-        EXPECT_EQ(maxSideways(diffs, row.unicode), end - listTextColumns(diffs));
-        EXPECT_EQ(view.sideways[diffs], maxSideways(diffs, row.unicode));
+        EXPECT_EQ(maxSideways(diffs, view), end - listTextColumns(diffs));
+        EXPECT_EQ(view.sideways[diffs], maxSideways(diffs, view));
         EXPECT_NE(screenText(screen).find("tail.so"), std::string::npos) << screenText(screen);
     }
+}
+
+// The widest item is kept from one drawing to the next, and measured again
+// once the items, the tab stops or the terminal's character set change.
+TEST_F(ProgramScreen, TheWidestItemIsMeasuredAgainWhenWhatItDependsOnChanges) {
+    const HWND diffs = GetDlgItem(main_, diffList);
+    const int pathColumn = (XPOS_PATH - XPOS_DIFFS) * 2 / 8;
+    const std::string escaped = "zz\t1  \t00000001\tso\t/tmp/" + std::string(100, '\xfe') + ".so";
+    const int escapedEnd = pathColumn + 5 + 400 + 3;
+    const int extentOnly = 294;
+    // One stop at 20 units and on at that spacing, a stop every 5 cells: the
+    // path starts at the fifth, 25.
+    const std::int16_t everyFive[] = {20};
+    const int everyFiveEnd = 25 + 5 + 400 + 3;
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        int end;
+    };
+    const std::vector<Step> steps = {
+        {"a plain line", [&] { add(diffList, "aa\t1  \t00000002\tso\t/tmp/aa.so"); }, extentOnly},
+        {"an escaped line added", [&] { add(diffList, escaped); }, escapedEnd},
+        {"the plain line deleted", [&] { SendMessage(diffs, LB_DELETESTRING, 0, 0); }, escapedEnd},
+        {"the escaped line deleted", [&] { SendMessage(diffs, LB_DELETESTRING, 0, 0); }, extentOnly},
+        {"added again", [&] { add(diffList, escaped); }, escapedEnd},
+        {"other tab stops",
+         [&] { SendMessage(diffs, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(everyFive)); }, everyFiveEnd},
+        {"emptied", [&] { SendMessage(diffs, LB_RESETCONTENT, 0, 0); }, extentOnly},
+        {"inserted at the top",
+         [&] { SendMessage(diffs, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(escaped.c_str())); }, everyFiveEnd},
+        {"emptied again", [&] { SendMessage(diffs, LB_RESETCONTENT, 0, 0); }, extentOnly},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        drawScreen(80, 30, view_);
+        EXPECT_EQ(maxSideways(diffs, view_), step.end - listTextColumns(diffs));
+    }
+    // A terminal without UTF-8 shows the same bytes as the same escapes; a
+    // letter past ASCII becomes one.
+    add(diffList, "zz\t1  \t00000001\tso\t/tmp/" + [] {
+        std::string letters;
+        for (int i = 0; i < 100; ++i) letters += "\u00e9";
+        return letters;
+    }() + ".so");
+    drawScreen(80, 30, view_);
+    EXPECT_EQ(maxSideways(diffs, view_), extentOnly - listTextColumns(diffs));
+    view_.unicode = false;
+    drawScreen(80, 30, view_);
+    EXPECT_EQ(maxSideways(diffs, view_), everyFiveEnd + 400 - listTextColumns(diffs));
 }
 
 // The before list has no extent from the program, and names no tab
@@ -298,7 +349,7 @@ TEST_F(ProgramScreen, AListWithoutAnExtentScrollsToItsWidestItemAsDrawn) {
         SCOPED_TRACE(row.what);
         SendMessage(before, LB_RESETCONTENT, 0, 0);
         for (const std::string &item : row.items) add(beforeList, item);
-        EXPECT_EQ(maxSideways(before, true), std::max(0, row.widest - listTextColumns(before)));
+        EXPECT_EQ(maxSideways(before, view_), std::max(0, row.widest - listTextColumns(before)));
     }
 }
 
