@@ -71,7 +71,7 @@ void fill(benchmark::State &state, bool qt, int size) {
     for (int i = 0; i < 20; ++i) settle(qt);
 
     for (auto _ : state) {
-        platform::toolhelp::beginMessage();
+        platform::WindowSystem::current().beginMessage();
         FillModuleList(host, kListId);
         settle(qt);
     }

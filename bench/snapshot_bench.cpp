@@ -24,6 +24,7 @@
 #include "support/program_session.h"
 #include "toolhelp/module_source.h"
 #include "toolhelp/proc_module_source.h"
+#include "user/window_system.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ double listCount(int listId) {
 
 // One snapshot as the program takes it, in a message of its own.
 void snapshot() {
-    platform::toolhelp::beginMessage();
+    platform::WindowSystem::current().beginMessage();
     FillModuleList(hMainWnd, IDC_AFTER);
 }
 

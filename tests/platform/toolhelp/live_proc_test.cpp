@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "headless_system.h"
 #include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/module_rules.h"
@@ -200,6 +201,7 @@ TEST_F(ReadersAgree, OnTheWholeSystemAtQuietMoments) {
 }
 
 TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
+    testing_support::HeadlessSystem system;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     MODULEENTRY entry{};
     entry.dwSize = sizeof entry;
