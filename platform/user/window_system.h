@@ -114,11 +114,6 @@ public:
         if (SystemPart *found = findPart(typeid(T))) return static_cast<T &>(*found);
         return static_cast<T &>(addPart(std::make_unique<T>()));
     }
-    // The part of type T if one was made, else null.
-    template <typename T>
-    T *existingPart() const {
-        return static_cast<T *>(findPart(typeid(T)));
-    }
     // Tells every part that a message begins; DispatchMessage calls it.
     void beginMessage();
 

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,7 +85,7 @@ TEST(TestChildren, EndWhenTheTestProcessIsKilled) {
         SCOPED_TRACE(way.name);
         int report[2];
         ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-        const pid_t helper = ::fork();
+        const pid_t helper = testing_support::forkEndingWithParent();
         ASSERT_GE(helper, 0);
         if (helper == 0) {
             ::close(report[0]);
@@ -100,17 +98,20 @@ TEST(TestChildren, EndWhenTheTestProcessIsKilled) {
         pid_t child = -1;
         const bool reported = ::read(report[0], &child, sizeof child) == sizeof child;
         ::close(report[0]);
-        // Watched before its parent dies, so its pid cannot have passed to another process.
-        const int watch = child > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, child, 0)) : -1;
         ::kill(helper, SIGKILL);
         ::waitpid(helper, nullptr, 0);
         ASSERT_TRUE(reported && child > 0) << "the helper started no child";
-        ASSERT_GE(watch, 0) << "pidfd_open: " << std::strerror(errno);
-        pollfd ended{watch, POLLIN, 0};
-        const bool gone = ::poll(&ended, 1, goneWithin) == 1;
-        if (!gone) ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(watch);
+        // An orphan now, and so this process's child: it is reaped here.
+        bool gone = false;
+        for (int waited = 0; !gone && waited < goneWithin; waited += 10) {
+            const pid_t reaped = ::waitpid(child, nullptr, WNOHANG);
+            gone = reaped == child || (reaped < 0 && ::kill(child, 0) != 0);
+            if (!gone) ::poll(nullptr, 0, 10);
+        }
+        if (!gone) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
         EXPECT_TRUE(gone) << "the child outlived its test process";
     }
 }
