@@ -306,6 +306,14 @@ TEST_F(Freshness, EachMessageTheLoopDispatchesScansOnce) {
     EXPECT_EQ(scans, 2);
 }
 
+// Like every call of the API, TOOLHELP needs a window system, and says so
+// rather than keep a list of its own.
+TEST(ModuleListOfASystem, NeedsAWindowSystem) {
+    MODULEENTRY entry = freshEntry();
+    EXPECT_DEATH(ModuleFirst(&entry), "no window system exists");
+    EXPECT_DEATH(ModuleFindName(&entry, "KERNEL"), "no window system exists");
+}
+
 // TOOLHELP's state is its window system's: nothing of it reaches the next.
 TEST(ModuleListOfASystem, EndsWithItsWindowSystem) {
     MODULEENTRY entry = freshEntry();
