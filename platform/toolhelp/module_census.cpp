@@ -40,6 +40,20 @@ void ModuleCensus::addMapsText(std::string_view text) {
     }
 }
 
+void ModuleCensus::absorb(ModuleCensus &other) {
+    for (auto &[id, theirs] : other.files_) {
+        const auto [it, inserted] = files_.try_emplace(id);
+        FileEntry &file = it->second;
+        if (inserted || theirs.path < file.path) file.path = std::move(theirs.path);
+        file.usage += theirs.usage;
+        // No process of this census's has counted it since: a later
+        // beginProcess() starts above 0.
+        if (inserted) file.lastProcess = 0;
+    }
+    other.files_.clear();
+    other.process_ = 0;
+}
+
 std::vector<ScannedFile> ModuleCensus::takeFiles() {
     std::vector<ScannedFile> found;
     found.reserve(files_.size());

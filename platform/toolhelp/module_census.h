@@ -33,6 +33,11 @@ public:
     // are malformed or do not map with execute permission are passed over.
     void addMapsText(std::string_view text);
 
+    // Adds what `other` counted, as if its processes had been added here:
+    // usage adds up and the least path wins.  Each process must have been
+    // counted by one census only.  `other` is empty afterwards.
+    void absorb(ModuleCensus &other);
+
     // Every file counted, in no particular order.  The census is empty
     // afterwards.
     std::vector<ScannedFile> takeFiles();
