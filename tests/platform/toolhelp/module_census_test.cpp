@@ -103,6 +103,40 @@ TEST(ModuleCensus, SortedByTheWholeNameBeyondItsFirstEightBytes) {
                                                "abcdefgi", "acdefghz", "bcdefgha"}));
 }
 
+// Censuses of different processes merged: usage adds up, the least path
+// wins whichever census held it, and a file the absorbing census took over
+// still counts once for each process that census meets afterwards.
+TEST(ModuleCensus, AbsorbedCensusCountsAsIfItsProcessesWereAddedHere) {
+    ModuleCensus mine, theirs, last;
+    ModuleRegistry registry;
+    // The trap first: `theirs` saw its libm in its process 1; `mine` has
+    // met no process yet, so its next one is also its process 1.
+    theirs.beginProcess();
+    theirs.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
+    theirs.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
+    theirs.beginProcess();
+    theirs.addMapping(8, 1, 1, "/b/libc.so.6", PathForm::Raw);
+    mine.absorb(theirs);
+    mine.beginProcess();
+    mine.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
+    mine.addMapping(8, 1, 1, "/c/libc.so.6", PathForm::Raw);
+    last.beginProcess();
+    last.addMapping(8, 1, 1, "/a/libc.so.6", PathForm::Raw);
+    last.addMapping(8, 1, 3, "/bin/sh", PathForm::Raw);
+    mine.absorb(last);
+
+    const auto records = mine.takeRecords(registry);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].path, "/a/libc.so.6");
+    EXPECT_EQ(records[0].usage, 4);
+    EXPECT_EQ(records[1].path, "/lib/libm.so.6");
+    EXPECT_EQ(records[1].usage, 2);
+    EXPECT_EQ(records[2].path, "/bin/sh");
+    EXPECT_EQ(records[2].usage, 1);
+    EXPECT_TRUE(theirs.takeRecords(registry).empty()) << "an absorbed census is left empty";
+    EXPECT_TRUE(last.takeRecords(registry).empty());
+}
+
 TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
     ModuleCensus census;
     ModuleRegistry registry;
