@@ -66,15 +66,20 @@ public:
     std::size_t threadsThatRead() const { return threadsThatRead_; }
 
 private:
+    struct PidFeed;
     struct Lane;
     struct Round;
 
     std::size_t threadsWanted() const;
+    std::size_t lanesFor(std::size_t processes) const;
     Lane &lane(std::size_t index);
+    bool list(int directory, bool first);
+    Result<std::vector<ModuleRecord>> finish(Round &round, std::size_t count, int listing);
 
     ProcScanOptions options_;
     std::atomic<MapsReader> reader_;
     ModuleRegistry registry_;  // every file this scanner has seen
+    std::unique_ptr<PidFeed> feed_;             // the processes of a scan
     std::vector<std::unique_ptr<Lane>> lanes_;  // buffers and a census per thread, kept from scan to scan
     std::size_t threadsUsed_ = 1;
     std::size_t threadsThatRead_ = 0;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <atomic>
 #include <charconv>
 #include <cerrno>
@@ -43,10 +45,6 @@ public:
 
 private:
     int fd_;
-};
-
-struct DirectoryCloser {
-    void operator()(DIR *dir) const { ::closedir(dir); }
 };
 
 // A process directory's name: decimal digits only, as the kernel writes it.
@@ -130,31 +128,94 @@ struct PidName {
 // that a thread that met big processes does not hold up the others.
 constexpr std::size_t kChunk = 8;
 
+// Names are kept in blocks that never move, so the threads read the first
+// while the listing writes the next.  Room for Linux's highest process id
+// (2^22); a made-up tree with more process directories is cut there.
+constexpr std::size_t kBlockNames = 4096;
+constexpr std::size_t kMaxBlocks = (std::size_t{1} << 22) / kBlockNames + 1;
+
+// The directory is read in small batches, so that the threads can start on
+// the first processes while the rest are being listed.
+constexpr std::size_t kListingBytes = 4096;
+
 }  // namespace
 
-// One thread's share: its buffers and its census of the processes it read.
+// The process names of one scan, handed to the threads while they are
+// listed.  `published` counts the names that may be read, with kComplete
+// set once the listing is done; a thread that has caught up with the
+// listing sleeps on it.
+struct ProcScanner::PidFeed {
+    static constexpr std::uint32_t kComplete = std::uint32_t{1} << 31;
+
+    std::unique_ptr<std::unique_ptr<PidName[]>[]> blocks = std::make_unique<std::unique_ptr<PidName[]>[]>(kMaxBlocks);
+    std::size_t listed = 0;  // the listing's own count, published in batches
+    std::atomic<std::uint32_t> published{0};
+    std::vector<char> listing = std::vector<char>(kListingBytes);
+
+    void restart() {
+        listed = 0;
+        published.store(0, std::memory_order_relaxed);
+    }
+
+    bool add(std::string_view name) {
+        if (listed == kMaxBlocks * kBlockNames) return false;
+        std::unique_ptr<PidName[]> &block = blocks[listed / kBlockNames];
+        if (!block) block = std::make_unique<PidName[]>(kBlockNames);
+        PidName &pid = block[listed % kBlockNames];
+        std::memcpy(pid.text, name.data(), name.size());
+        pid.length = static_cast<std::uint8_t>(name.size());
+        ++listed;
+        return true;
+    }
+
+    void publish(bool complete) {
+        published.store(static_cast<std::uint32_t>(listed) | (complete ? kComplete : 0), std::memory_order_release);
+        published.notify_all();
+    }
+
+    const PidName &operator[](std::size_t i) const { return blocks[i / kBlockNames][i % kBlockNames]; }
+
+    // The names of `[begin, begin + kChunk)` that there are, once they are
+    // published: how many, 0 when the listing ended before `begin`.
+    std::size_t await(std::size_t begin) const {
+        for (;;) {
+            const std::uint32_t state = published.load(std::memory_order_acquire);
+            const std::size_t ready = state & ~kComplete;
+            if (ready >= begin + kChunk) return kChunk;
+            if (state & kComplete) return ready > begin ? ready - begin : 0;
+            published.wait(state, std::memory_order_acquire);
+        }
+    }
+};
+
+// One thread's share: its buffers and its census of the processes it read,
+// then its shard of every census merged.
 struct ProcScanner::Lane {
     MapsBuffers buffers;
     ModuleCensus census;
     std::size_t processesRead = 0;
+    ModuleCensus merged;
+    std::vector<ScannedFile> files;
 };
 
 // What the threads of one scan share.  Each takes the next chunk of
 // processes through `next`; nothing is locked while the kernel answers.
 struct ProcScanner::Round {
     int root;
-    const std::vector<PidName> &pids;
+    const PidFeed &pids;
     MapsReader asked;
     std::atomic<MapsReader> &reader;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> queryMissing{false};
 
     void work(Lane &lane) {
+        lane.census.clear();
+        lane.processesRead = 0;
         for (;;) {
             const std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
-            if (begin >= pids.size()) return;
-            const std::size_t end = std::min(begin + kChunk, pids.size());
-            for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t count = pids.await(begin);
+            if (count == 0) return;
+            for (std::size_t i = begin; i < begin + count; ++i) {
                 if (queryMissing.load(std::memory_order_relaxed)) return;
                 scanProcess(lane, pids[i]);
             }
@@ -202,7 +263,7 @@ struct ProcScanner::Round {
 };
 
 ProcScanner::ProcScanner(ProcScanOptions options)
-    : options_(std::move(options)), reader_(options_.reader) {
+    : options_(std::move(options)), reader_(options_.reader), feed_(std::make_unique<PidFeed>()) {
     std::sort(options_.pids.begin(), options_.pids.end());
     options_.pids.erase(std::unique(options_.pids.begin(), options_.pids.end()), options_.pids.end());
 }
@@ -219,56 +280,115 @@ ProcScanner::Lane &ProcScanner::lane(std::size_t index) {
     return *lanes_[index];
 }
 
+// Lists the process directories of `directory` into the feed, publishing
+// each batch as it comes; false when it cannot be read.  `first` stops
+// after the first batch.  Opening files relative to the directory does not
+// move its offset, so the threads may do so meanwhile.
+bool ProcScanner::list(int directory, bool first) {
+    PidFeed &feed = *feed_;
+    for (;;) {
+        const ssize_t got = ::getdents64(directory, feed.listing.data(), feed.listing.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            feed.publish(true);
+            return false;
+        }
+        if (got == 0) {
+            feed.publish(true);
+            return true;
+        }
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            // Entries are aligned for the kernel's struct; copy the head
+            // rather than cast, then read the name in place.
+            std::memcpy(&entry, feed.listing.data() + at, offsetof(dirent64, d_name));
+            const char *name = feed.listing.data() + at + offsetof(dirent64, d_name);
+            const std::string_view pid(name, ::strnlen(name, entry.d_reclen - offsetof(dirent64, d_name)));
+            if (isPidName(pid) && !feed.add(pid)) {
+                feed.publish(true);
+                return true;
+            }
+            at += entry.d_reclen;
+        }
+        feed.publish(false);
+        if (first) return true;
+    }
+}
+
 Result<std::vector<ModuleRecord>> ProcScanner::scan() {
     const FileDescriptor root(::open(options_.procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return Failure{"cannot open " + options_.procRoot + ": " + std::strerror(errno)};
 
-    std::vector<PidName> pids;
+    PidFeed &feed = *feed_;
+    feed.restart();
+    bool listing = false;  // more of the directory to list
     if (!options_.pids.empty()) {
-        pids.reserve(options_.pids.size());
         for (const int pid : options_.pids) {
-            PidName &name = pids.emplace_back();
-            const auto written = std::to_chars(name.text, name.text + sizeof name.text, pid);
-            name.length = static_cast<std::uint8_t>(written.ptr - name.text);
+            char text[sizeof PidName::text];
+            const auto written = std::to_chars(text, text + sizeof text, pid);
+            feed.add(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
         }
+        feed.publish(true);
     } else {
-        const int listing = ::dup(root.get());
-        std::unique_ptr<DIR, DirectoryCloser> dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
-        if (!dir) {
-            if (listing >= 0) ::close(listing);
-            return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
-        }
-        while (const dirent *entry = ::readdir(dir.get())) {
-            const std::string_view name = entry->d_name;
-            if (!isPidName(name)) continue;
-            PidName &pid = pids.emplace_back();
-            std::memcpy(pid.text, name.data(), name.size());
-            pid.length = static_cast<std::uint8_t>(name.size());
-        }
+        // The first batch tells whether there is enough for more threads.
+        if (!list(root.get(), true)) return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
+        listing = (feed.published.load(std::memory_order_relaxed) & PidFeed::kComplete) == 0;
     }
+    Round round{root.get(), feed, options_.reader, reader_};
+    return finish(round, listing ? threadsWanted() : lanesFor(feed.listed), listing ? root.get() : -1);
+}
 
-    // No more threads than there are chunks to hand out.
-    const std::size_t chunks = (pids.size() + kChunk - 1) / kChunk;
-    const std::size_t count = std::clamp<std::size_t>(chunks, 1, threadsWanted());
-    for (std::size_t i = 0; i < count; ++i) lane(i).processesRead = 0;
-    Round round{root.get(), pids, options_.reader, reader_};
+// No more threads than there are chunks to hand out.
+std::size_t ProcScanner::lanesFor(std::size_t processes) const {
+    return std::clamp<std::size_t>((processes + kChunk - 1) / kChunk, 1, threadsWanted());
+}
+
+Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t count, int listing) {
+    bool listed = true;
+    ModuleCensus *whole = nullptr;
+    std::vector<ScannedFile> files;
     if (count == 1) {
+        if (listing >= 0) listed = list(listing, false);
         round.work(lane(0));
+        whole = &lanes_[0]->census;
     } else {
+        for (std::size_t i = 0; i < count; ++i) lane(i);
         if (!workers_) workers_ = std::make_unique<ScanWorkers>(threadsWanted() - 1);
-        workers_->run(count, [&](std::size_t index) { round.work(*lanes_[index]); });
+        // The caller lists the rest of the directory, then reads too.
+        workers_->run(count, [&](std::size_t index) {
+            if (index == 0 && listing >= 0) listed = list(listing, false);
+            round.work(*lanes_[index]);
+        });
+        // Each thread merges one shard of every census: the files whose
+        // identity hashes to it.
+        workers_->run(count, [&](std::size_t shard) {
+            Lane &mine = *lanes_[shard];
+            mine.merged.clear();
+            for (std::size_t i = 0; i < count; ++i) mine.merged.absorbShard(lanes_[i]->census, shard, count);
+            mine.files = mine.merged.takeFiles();
+        });
     }
 
     threadsUsed_ = count;
     threadsThatRead_ = 0;
-    ModuleCensus &census = lanes_[0]->census;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
         if (lanes_[i]->processesRead > 0) ++threadsThatRead_;
-        if (i > 0) census.absorb(lanes_[i]->census);
+    if (whole != nullptr) {
+        files = whole->takeFiles();
+    } else {
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < count; ++i) total += lanes_[i]->files.size();
+        files.reserve(total);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::vector<ScannedFile> &shard = lanes_[i]->files;
+            std::move(shard.begin(), shard.end(), std::back_inserter(files));
+            shard.clear();
+        }
     }
-    std::vector<ModuleRecord> records = census.takeRecords(registry_);
+    std::vector<ModuleRecord> records = registry_.recordsFor(std::move(files));
     if (round.queryMissing.load(std::memory_order_relaxed)) return Failure{"this kernel has no PROCMAP_QUERY ioctl"};
+    if (!listed) return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
     return records;
 }
 
