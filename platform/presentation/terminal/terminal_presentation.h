@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "presentation/presentation.h"
+#include "presentation/shown_signal.h"
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/terminal_screen.h"
 
@@ -50,6 +51,7 @@ private:
     bool stale_ = true;
     bool repaintAll_ = false;
     bool ended_ = false;
+    ShownSignal shownSignal_;  // the first full screen, for the start-up benchmark
 };
 
 }  // namespace platform::terminal
