@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ private:
     ModuleRegistry registry_;  // every file this scanner has seen
     std::unique_ptr<PidFeed> feed_;             // the processes of a scan
     std::vector<std::unique_ptr<Lane>> lanes_;  // buffers and a census per thread, kept from scan to scan
+    std::optional<std::size_t> lastProcesses_;  // listed by the last scan of the directory
     std::size_t threadsUsed_ = 1;
     std::size_t threadsThatRead_ = 0;
     std::unique_ptr<ScanWorkers> workers_;  // last: its threads end before the lanes go

@@ -128,6 +128,10 @@ struct PidName {
 // that a thread that met big processes does not hold up the others.
 constexpr std::size_t kChunk = 8;
 
+// A thread more pays for waking it (and, the first time, starting it) once
+// it has about this many processes to read.
+constexpr std::size_t kProcessesPerThread = 32;
+
 // Names are kept in blocks that never move, so the threads read the first
 // while the listing writes the next.  Room for Linux's highest process id
 // (2^22); a made-up tree with more process directories is cut there.
@@ -335,13 +339,17 @@ Result<std::vector<ModuleRecord>> ProcScanner::scan() {
         if (!list(root.get(), true)) return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
         listing = (feed.published.load(std::memory_order_relaxed) & PidFeed::kComplete) == 0;
     }
+    // While the listing goes on, the last scan's count says how many
+    // threads are worth waking.
+    const std::size_t expected = listing ? std::max(feed.listed, lastProcesses_.value_or(kMaxBlocks * kBlockNames)) : feed.listed;
     Round round{root.get(), feed, options_.reader, reader_};
-    return finish(round, listing ? threadsWanted() : lanesFor(feed.listed), listing ? root.get() : -1);
+    auto records = finish(round, lanesFor(expected), listing ? root.get() : -1);
+    lastProcesses_ = feed.listed;
+    return records;
 }
 
-// No more threads than there are chunks to hand out.
 std::size_t ProcScanner::lanesFor(std::size_t processes) const {
-    return std::clamp<std::size_t>((processes + kChunk - 1) / kChunk, 1, threadsWanted());
+    return std::clamp<std::size_t>((processes + kProcessesPerThread - 1) / kProcessesPerThread, 1, threadsWanted());
 }
 
 Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t count, int listing) {
@@ -356,7 +364,7 @@ Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t 
         for (std::size_t i = 0; i < count; ++i) lane(i);
         if (!workers_) workers_ = std::make_unique<ScanWorkers>(threadsWanted() - 1);
         // The caller lists the rest of the directory, then reads too.
-        workers_->run(count, [&](std::size_t index) {
+        count = workers_->run(count, [&](std::size_t index) {
             if (index == 0 && listing >= 0) listed = list(listing, false);
             round.work(*lanes_[index]);
         });

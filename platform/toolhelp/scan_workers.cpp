@@ -2,24 +2,26 @@
 
 #include "toolhelp/host_threads.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace platform::toolhelp {
 
-ScanWorkers::ScanWorkers(std::size_t helpers) {
+ScanWorkers::ScanWorkers(std::size_t helpers) : helpers_(helpers) { threads_.reserve(helpers); }
+
+void ScanWorkers::startHelpers(std::size_t count) {
+    if (threads_.size() >= count) return;
     // Signals stay with the program's own thread: the helpers start with
     // every signal blocked and keep that mask.
     const SignalShield shield;
-    threads_.reserve(helpers);
+    // A helper that cannot start leaves the job to those that did.
     try {
-        for (std::size_t lane = 1; lane <= helpers; ++lane) threads_.emplace_back([this, lane] { serve(lane); });
-    } catch (...) {
-        // A thread that could not start: the ones that did are joined.
-        {
-            const std::lock_guard lock(mutex_);
-            ending_ = true;
+        while (threads_.size() < count) {
+            // It waits for the next job, not for one that went before it.
+            const std::size_t lane = threads_.size() + 1;
+            threads_.emplace_back([this, lane, seen = generation_] { serve(lane, seen); });
         }
-        wake_.notify_all();
-        for (std::thread &thread : threads_) thread.join();
-        throw;
+    } catch (const std::system_error &) {
     }
 }
 
@@ -32,9 +34,10 @@ ScanWorkers::~ScanWorkers() {
     for (std::thread &thread : threads_) thread.join();
 }
 
-void ScanWorkers::run(std::size_t count, const std::function<void(std::size_t)> &job) {
-    if (count == 0) return;
-    if (count > lanes()) count = lanes();
+std::size_t ScanWorkers::run(std::size_t count, const std::function<void(std::size_t)> &job) {
+    if (count == 0) return 0;
+    startHelpers(std::min(count, lanes()) - 1);
+    count = std::min(count, started() + 1);
     if (count > 1) {
         {
             const std::lock_guard lock(mutex_);
@@ -60,10 +63,10 @@ void ScanWorkers::run(std::size_t count, const std::function<void(std::size_t)> 
         failure_ = nullptr;
     }
     if (mine) std::rethrow_exception(mine);
+    return count;
 }
 
-void ScanWorkers::serve(std::size_t lane) {
-    std::uint64_t seen = 0;
+void ScanWorkers::serve(std::size_t lane, std::uint64_t seen) {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return ending_ || generation_ != seen; });

@@ -16,8 +16,9 @@ namespace platform::toolhelp {
 
 class ScanWorkers {
 public:
-    // Starts `helpers` threads besides the caller's.  They wait on a
-    // condition variable, so at rest they take no CPU.
+    // Up to `helpers` threads besides the caller's, started as jobs first
+    // need them.  They wait on a condition variable, so at rest they take
+    // no CPU.
     explicit ScanWorkers(std::size_t helpers);
     // Wakes the helpers to end and joins them.
     ~ScanWorkers();
@@ -25,16 +26,20 @@ public:
     ScanWorkers &operator=(const ScanWorkers &) = delete;
 
     // The most lanes run() can give: the helpers and the caller.
-    std::size_t lanes() const { return threads_.size() + 1; }
+    std::size_t lanes() const { return helpers_ + 1; }
+    // The helpers started so far.
+    std::size_t started() const { return threads_.size(); }
 
-    // Calls job(lane) for every lane below `count` (at most lanes()): lane 0
-    // on the calling thread, the others on helpers, all at once.  Returns
-    // when every call has returned; the first exception any of them threw is
-    // thrown again here, after the others are done.
-    void run(std::size_t count, const std::function<void(std::size_t)> &job);
+    // Calls job(lane) for every lane below `count` (at most lanes(), fewer
+    // if a helper could not be started): lane 0 on the calling thread, the
+    // others on helpers, all at once.  Returns when every call has returned,
+    // with the number of lanes that ran; the first exception any of them
+    // threw is thrown again here, after the others are done.
+    std::size_t run(std::size_t count, const std::function<void(std::size_t)> &job);
 
 private:
-    void serve(std::size_t lane);
+    void serve(std::size_t lane, std::uint64_t seen);
+    void startHelpers(std::size_t count);
 
     std::mutex mutex_;
     std::condition_variable wake_;  // a job is posted, or the helpers must end
@@ -45,6 +50,7 @@ private:
     std::uint64_t generation_ = 0;  // counts the jobs posted
     bool ending_ = false;
     std::exception_ptr failure_;
+    std::size_t helpers_;
     std::vector<std::thread> threads_;
 };
 

@@ -22,21 +22,26 @@ namespace {
 using platform::toolhelp::ScanWorkers;
 
 // Jobs of every width in turn, so a helper left out of one job must take
-// part in the next: each lane runs exactly once per job, and the caller sees
-// everything the lanes wrote once run() returns.
+// part in the next, and helpers start only once a job needs them (after
+// jobs they must not run): each lane runs exactly once per job, and the
+// caller sees everything the lanes wrote once run() returns.
 TEST(ScanWorkers, EveryLaneRunsOncePerJobWhateverTheWidth) {
     ScanWorkers workers(5);
     ASSERT_EQ(workers.lanes(), 6u);
+    EXPECT_EQ(workers.started(), 0u);
     for (int round = 0; round < 200; ++round) {
         const std::size_t width = 1 + static_cast<std::size_t>(round) % 8;  // past lanes() too
         SCOPED_TRACE(width);
         std::vector<int> calls(8, 0);  // plain ints: each lane writes its own
         std::vector<std::thread::id> threads(8);
-        workers.run(width, [&](std::size_t lane) {
+        const std::size_t ran = workers.run(width, [&](std::size_t lane) {
             ++calls[lane];
             threads[lane] = std::this_thread::get_id();
         });
-        const std::size_t ran = std::min(width, workers.lanes());
+        EXPECT_EQ(ran, std::min(width, workers.lanes()));
+        if (round < 6) {
+            EXPECT_EQ(workers.started(), width - 1) << "helpers start as jobs need them";
+        }
         for (std::size_t lane = 0; lane < calls.size(); ++lane)
             EXPECT_EQ(calls[lane], lane < ran ? 1 : 0) << "lane " << lane;
         EXPECT_EQ(threads[0], std::this_thread::get_id()) << "lane 0 is the caller's";
