@@ -48,13 +48,13 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     keepFirst(files, capacity_);
 
     struct Found {
-        const ScannedFile *file;
+        ScannedFile *file;
         const Remembered *as;
     };
     std::vector<Found> found;
     found.reserve(files.size());
-    std::vector<const ScannedFile *> fresh;
-    for (const ScannedFile &file : files) {
+    std::vector<ScannedFile *> fresh;
+    for (ScannedFile &file : files) {
         const auto it = files_.find(file.id);
         if (it == files_.end()) {
             fresh.push_back(&file);
@@ -74,7 +74,7 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
             if (a->path != b->path) return a->path < b->path;
             return byIdentity(a->id, b->id);
         });
-        for (const ScannedFile *file : fresh) {
+        for (ScannedFile *file : fresh) {
             Remembered entry;
             entry.name = freeName(file->path);
             entry.handle = freeHandle(file->id);
@@ -107,7 +107,12 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         record.name = f.as->name;
         record.handle = f.as->handle;
         record.usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(f.file->usage, 0xFFFF));
-        record.path = std::string(utf8Prefix(f.file->path, kModulePathBytes));
+        // The path moves into its record unless it must be cut.
+        const std::string_view kept = utf8Prefix(f.file->path, kModulePathBytes);
+        if (kept.size() == f.file->path.size())
+            record.path = std::move(f.file->path);
+        else
+            record.path = std::string(kept);
     }
     return records;
 }
