@@ -74,7 +74,7 @@ private:
     std::size_t threadsWanted() const;
     std::size_t lanesFor(std::size_t processes) const;
     Lane &lane(std::size_t index);
-    bool list(int directory, bool first);
+    bool list(int directory, std::size_t enough);
     Result<std::vector<ModuleRecord>> finish(Round &round, std::size_t count, int listing);
 
     ProcScanOptions options_;

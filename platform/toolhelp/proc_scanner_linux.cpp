@@ -285,10 +285,10 @@ ProcScanner::Lane &ProcScanner::lane(std::size_t index) {
 }
 
 // Lists the process directories of `directory` into the feed, publishing
-// each batch as it comes; false when it cannot be read.  `first` stops
-// after the first batch.  Opening files relative to the directory does not
-// move its offset, so the threads may do so meanwhile.
-bool ProcScanner::list(int directory, bool first) {
+// each batch as it comes; false when it cannot be read.  Stops after the
+// batch that brings the count to `enough`.  Opening files relative to the
+// directory does not move its offset, so the threads may do so meanwhile.
+bool ProcScanner::list(int directory, std::size_t enough) {
     PidFeed &feed = *feed_;
     for (;;) {
         const ssize_t got = ::getdents64(directory, feed.listing.data(), feed.listing.size());
@@ -315,7 +315,7 @@ bool ProcScanner::list(int directory, bool first) {
             at += entry.d_reclen;
         }
         feed.publish(false);
-        if (first) return true;
+        if (feed.listed >= enough) return true;
     }
 }
 
@@ -335,13 +335,14 @@ Result<std::vector<ModuleRecord>> ProcScanner::scan() {
         }
         feed.publish(true);
     } else {
-        // The first batch tells whether there is enough for more threads.
-        if (!list(root.get(), true)) return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
+        // How many threads are worth waking: the last scan's count says, or
+        // on the first scan the listing until there is work for all of them.
+        const std::size_t enough = lastProcesses_ ? 1 : threadsWanted() * kProcessesPerThread;
+        if (!list(root.get(), enough))
+            return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
         listing = (feed.published.load(std::memory_order_relaxed) & PidFeed::kComplete) == 0;
     }
-    // While the listing goes on, the last scan's count says how many
-    // threads are worth waking.
-    const std::size_t expected = listing ? std::max(feed.listed, lastProcesses_.value_or(kMaxBlocks * kBlockNames)) : feed.listed;
+    const std::size_t expected = std::max(feed.listed, listing ? lastProcesses_.value_or(0) : 0);
     Round round{root.get(), feed, options_.reader, reader_};
     auto records = finish(round, lanesFor(expected), listing ? root.get() : -1);
     lastProcesses_ = feed.listed;
@@ -357,7 +358,7 @@ Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t 
     ModuleCensus *whole = nullptr;
     std::vector<ScannedFile> files;
     if (count == 1) {
-        if (listing >= 0) listed = list(listing, false);
+        if (listing >= 0) listed = list(listing, SIZE_MAX);
         round.work(lane(0));
         whole = &lanes_[0]->census;
     } else {
@@ -365,7 +366,7 @@ Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t 
         if (!workers_) workers_ = std::make_unique<ScanWorkers>(threadsWanted() - 1);
         // The caller lists the rest of the directory, then reads too.
         count = workers_->run(count, [&](std::size_t index) {
-            if (index == 0 && listing >= 0) listed = list(listing, false);
+            if (index == 0 && listing >= 0) listed = list(listing, SIZE_MAX);
             round.work(*lanes_[index]);
         });
         // Each thread merges one shard of every census: the files whose
