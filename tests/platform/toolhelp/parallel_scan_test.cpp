@@ -23,6 +23,7 @@ using platform::toolhelp::MapsReader;
 using platform::toolhelp::ModuleRecord;
 using platform::toolhelp::ProcScanner;
 using platform::toolhelp::ProcScanOptions;
+using testing_support::ProbeChild;
 
 std::string mapsLine(std::uint64_t inode, const std::string &path, const char *perms = "r-xp") {
     return "55d0-55e0 " + std::string(perms) + " 00000000 08:01 " + std::to_string(inode) + "    " + path + "\n";
@@ -149,14 +150,13 @@ protected:
         const auto copy = [&](const std::string &name) {
             const std::string path = (tree.root() / (name + ".so")).string();
             std::error_code error;
-            if (!std::filesystem::exists(path)) std::filesystem::copy_file(TOOLHELP_PROBE_PLUGIN, path, error);
+            if (!std::filesystem::exists(path)) std::filesystem::copy_file(testing_support::probeLibrary(), path, error);
             EXPECT_FALSE(error) << error.message();
             return path;
         };
         for (int i = 0; i < kChildren; ++i) {
-            children.push_back(std::make_unique<ProbeChild>(
-                TOOLHELP_PROBE_CHILD, std::vector<std::string>{copy("tvpall"), copy("tvpgrp" + std::to_string(i / kGroup)),
-                                                               copy("tvpown" + std::to_string(i))}));
+            children.push_back(std::make_unique<ProbeChild>(std::vector<std::string>{
+                copy("tvpall"), copy("tvpgrp" + std::to_string(i / kGroup)), copy("tvpown" + std::to_string(i))}));
             ASSERT_TRUE(children.back()->loaded());
             pids.push_back(children.back()->pid());
         }
