@@ -17,6 +17,7 @@
 #include "support/module_tables.h"
 #include "support/program_session.h"
 #include "toolhelp/module_source.h"
+#include "user/window_system.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr int kEvery = 16;
 std::string nameFor(int size) { return "pass/" + std::to_string(size); }
 
 void fill(int listId) {
-    platform::toolhelp::beginMessage();
+    platform::WindowSystem::current().beginMessage();
     FillModuleList(hMainWnd, listId);
 }
 
@@ -41,7 +42,7 @@ void pass(benchmark::State &state, int size) {
     byCount = 1;
     for (auto _ : state) {
         SendDlgItemMessage(hMainWnd, IDC_DIFFS, LB_RESETCONTENT, 0, 0);
-        platform::toolhelp::beginMessage();
+        platform::WindowSystem::current().beginMessage();
         ListDifferences(hMainWnd, IDC_DIFFS, IDC_BEFORE, IDC_AFTER);
     }
     state.counters["lines"] = static_cast<double>(SendDlgItemMessage(hMainWnd, IDC_DIFFS, LB_GETCOUNT, 0, 0));

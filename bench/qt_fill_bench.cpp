@@ -51,7 +51,8 @@ void settle(bool qt) {
 void fill(benchmark::State &state, bool qt, int size) {
     std::unique_ptr<platform::Presentation> presentation;
     if (qt)
-        presentation = platform::qt::makeQtPresentation(qtArgc, qtArgv, "Tarvelin").value();
+        presentation =
+            platform::qt::makeQtPresentation(qtArgc, qtArgv, platform::ModuleNames{"TARVELIN", "Tarvelin"}).value();
     else
         presentation = std::make_unique<platform::HeadlessPresentation>();
     platform::WindowSystem system(std::move(presentation));
@@ -70,7 +71,7 @@ void fill(benchmark::State &state, bool qt, int size) {
     for (int i = 0; i < 20; ++i) settle(qt);
 
     for (auto _ : state) {
-        platform::toolhelp::beginMessage();
+        platform::WindowSystem::current().beginMessage();
         FillModuleList(host, kListId);
         settle(qt);
     }

@@ -1,17 +1,21 @@
 // One snapshot of a busy machine against the floors (the kernel's own cost
-// of handing over the maps), against peers (lsof, a shell pipeline), and a
-// click on "List differences" against one snapshot.  Each figure is
-// measured in turns with its baseline (support/paired.h).
+// of handing over the maps, on one thread), on every CPU, on a chosen
+// number of threads and on two CPUs; against peers (lsof, a shell
+// pipeline), and a click on "List differences" against one snapshot.  Each
+// figure is measured in turns with its baseline (support/paired.h).
 //
 //   bench_snapshot --processes=N [--table=FILE] [Google Benchmark options]
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compare.h"
 #include "globals.h"
@@ -22,8 +26,10 @@
 #include "support/paired.h"
 #include "support/peers.h"
 #include "support/program_session.h"
+#include "toolhelp/host_threads.h"
 #include "toolhelp/module_source.h"
 #include "toolhelp/proc_module_source.h"
+#include "user/window_system.h"
 
 namespace {
 
@@ -39,25 +45,69 @@ double listCount(int listId) {
 
 // One snapshot as the program takes it, in a message of its own.
 void snapshot() {
-    platform::toolhelp::beginMessage();
+    platform::WindowSystem::current().beginMessage();
     FillModuleList(hMainWnd, IDC_AFTER);
 }
 
-// Automatic is the reader TOOLHELP uses on its own; Text forces the path
-// taken where the kernel lacks the ioctl.
-std::unique_ptr<platform::toolhelp::ScopedModuleSource> forceReader(MapsReader reader) {
-    if (reader == MapsReader::Automatic) return nullptr;
-    return std::make_unique<platform::toolhelp::ScopedModuleSource>(
-        std::make_unique<platform::toolhelp::ProcModuleSource>(platform::toolhelp::ProcScanOptions{"/proc", reader, {}}));
+// How a snapshot reads /proc.  The default is what TOOLHELP does on its
+// own: the reader chosen at run time, one thread per CPU.
+struct ScanWay {
+    MapsReader reader = MapsReader::Automatic;
+    std::size_t threads = 0;  // 0: one per CPU
+    bool isDefault() const { return reader == MapsReader::Automatic && threads == 0; }
+};
+
+// A source of its own, so its scanner sizes its threads from the affinity
+// mask in force now.
+std::unique_ptr<platform::toolhelp::ScopedModuleSource> scanBy(ScanWay way) {
+    if (way.isDefault()) return nullptr;
+    return std::make_unique<platform::toolhelp::ScopedModuleSource>(std::make_unique<platform::toolhelp::ProcModuleSource>(
+        platform::toolhelp::ProcScanOptions{"/proc", way.reader, {}, way.threads}));
 }
 
-void againstFloor(benchmark::State &state, MapsReader reader, bool queryFloor) {
-    const auto forced = forceReader(reader);
+// While it lives, this thread (and the threads it starts) may run on the
+// first `count` CPUs of its mask alone.
+class NarrowedAffinity {
+public:
+    explicit NarrowedAffinity(int count) {
+        if (::sched_getaffinity(0, sizeof original_, &original_) != 0) return;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &original_)) CPU_SET(cpu, &narrowed), ++taken;
+        narrowed_ = ::sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+    }
+    ~NarrowedAffinity() {
+        if (narrowed_) ::sched_setaffinity(0, sizeof original_, &original_);
+    }
+    NarrowedAffinity(const NarrowedAffinity &) = delete;
+    NarrowedAffinity &operator=(const NarrowedAffinity &) = delete;
+    bool narrowed() const { return narrowed_; }
+
+private:
+    cpu_set_t original_{};
+    bool narrowed_ = false;
+};
+
+void againstFloor(benchmark::State &state, ScanWay way, bool queryFloor) {
+    const auto source = scanBy(way);
     bench::Floors floors;
     bench::FloorCount count;
     bench::paired(state, snapshot, [&] { count = queryFloor ? floors.query() : floors.text(); });
     state.counters["modules"] = listCount(IDC_AFTER);
     state.counters["processes"] = static_cast<double>(count.processes);
+    state.counters["cpus"] = static_cast<double>(platform::toolhelp::usableCpus());
+}
+
+// Both sides on two CPUs: the snapshot sizes its threads from the mask, the
+// floor stays on one thread.
+void onTwoCpus(benchmark::State &state, bool queryFloor) {
+    const NarrowedAffinity two(2);
+    if (!two.narrowed() || platform::toolhelp::usableCpus() != 2) {
+        state.SkipWithError("cannot narrow this process to two CPUs");
+        return;
+    }
+    againstFloor(state, {}, queryFloor);
 }
 
 // The query floor (or the text floor without the ioctl) is timed in the same
@@ -99,12 +149,26 @@ void click(benchmark::State &state, Newcomers &newcomers) {
     state.counters["lines"] = listCount(IDC_DIFFS);
 }
 
-void registerAll(bool queryAvailable, Newcomers &newcomers) {
+// The thread counts of the scaling rows; 0 is every CPU.
+const std::vector<std::size_t> kScalingThreads = {1, 2, 4, 8, 0};
+
+std::string scalingName(std::size_t threads) {
+    return "snapshot/threads:" + (threads == 0 ? std::string("all") : std::to_string(threads));
+}
+
+void registerAll(bool queryAvailable, bool scaling, Newcomers &newcomers) {
     const auto timed = [](benchmark::internal::Benchmark *b) {
         b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
     };
-    timed(benchmark::RegisterBenchmark("snapshot/automatic", againstFloor, MapsReader::Automatic, queryAvailable));
-    timed(benchmark::RegisterBenchmark("snapshot/text", againstFloor, MapsReader::Text, false));
+    timed(benchmark::RegisterBenchmark("snapshot/automatic", againstFloor, ScanWay{}, queryAvailable));
+    timed(benchmark::RegisterBenchmark("snapshot/text", againstFloor, ScanWay{MapsReader::Text, 0}, false));
+    if (scaling) {
+        for (const std::size_t threads : kScalingThreads)
+            timed(benchmark::RegisterBenchmark(scalingName(threads).c_str(), againstFloor,
+                                               ScanWay{MapsReader::Automatic, threads == 0 ? platform::toolhelp::usableCpus() : threads},
+                                               queryAvailable));
+        timed(benchmark::RegisterBenchmark("snapshot/two cpus", onTwoCpus, queryAvailable));
+    }
     struct Peer {
         const char *name;
         platform::Result<std::size_t> (*listing)();
@@ -131,10 +195,21 @@ void addRatio(bench::FigureTable &table, const bench::RecordingReporter &r, cons
     table.add({what, *value, "ms", baselineName, *baseline, *value / *baseline, goal, target});
 }
 
+// What a snapshot on every CPU must reach against the one-thread floor
+// from 2,000 processes on: 0.3 with 8 CPUs or more, 2.5 shared out among
+// fewer.
+double parallelGoal(std::size_t cpus) { return cpus >= 8 ? 0.3 : 2.5 / static_cast<double>(std::max<std::size_t>(cpus, 1)); }
+
+std::string cpusText(std::size_t cpus) { return std::to_string(cpus) + (cpus == 1 ? " CPU" : " CPUs"); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
     const int processes = std::atoi(bench::takeOption(argc, argv, "processes").value_or("500").c_str());
+    // From 2,000 processes on the kernel's work dominates, and the snapshot
+    // must go below the one-thread floor; the scaling rows are taken there.
+    const bool busy = processes >= 2000;
+    const bool scaling = bench::takeOption(argc, argv, "scaling").value_or(busy ? "1" : "0") == "1";
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
     bench::initialize(argc, argv, false);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
@@ -149,7 +224,9 @@ int main(int argc, char **argv) {
 
     const bool queryAvailable = bench::Floors::queryAvailable();
     Newcomers newcomers{load};
-    registerAll(queryAvailable, newcomers);
+    const std::size_t cpus = platform::toolhelp::usableCpus();
+    std::printf("CPUs this process may run on: %zu\n", cpus);
+    registerAll(queryAvailable, scaling, newcomers);
     bench::RecordingReporter reporter;
     // The program's window holds the lists; its first paint took the before
     // snapshot, with the load in place and without the newcomers.
@@ -157,24 +234,39 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
 
     const std::string n = std::to_string(processes) + " processes";
+    const std::string floorName = queryAvailable ? "one-thread query floor" : "one-thread text floor";
     bench::FigureTable table;
     using bench::Goal;
-    if (queryAvailable)
-        addRatio(table, reporter, "snapshot, " + n + " (reader chosen at run time: query)", "snapshot/automatic",
-                 "query floor", Goal::AtMost, 1.3);
+    const std::string on = cpusText(cpus);
+    const std::string how = queryAvailable ? "query" : "text; no PROCMAP_QUERY";
+    if (busy)
+        addRatio(table, reporter, "snapshot, " + n + " (reader chosen at run time: " + how + "; " + on + ")",
+                 "snapshot/automatic", floorName, Goal::AtMost, parallelGoal(cpus));
     else
-        addRatio(table, reporter, "snapshot, " + n + " (reader chosen at run time: text; no PROCMAP_QUERY)",
-                 "snapshot/automatic", "text floor", Goal::AtMost, 1.3);
-    addRatio(table, reporter, "snapshot, " + n + ", text reader", "snapshot/text", "text floor", Goal::AtMost, 1.3);
-    // The peers are the figures, the snapshot their baseline: lsof's ratio must reach 10.
-    addRatio(table, reporter, "lsof -n against a snapshot, " + n, "peer/lsof", "snapshot", Goal::AtLeast, 10);
+        addRatio(table, reporter, "snapshot, " + n + " (reader chosen at run time: " + how + "; " + on + ")",
+                 "snapshot/automatic", floorName, Goal::AtMost, 1.3);
+    addRatio(table, reporter, "snapshot, " + n + ", text reader (" + on + ")", "snapshot/text", "one-thread text floor",
+             Goal::AtMost, 1.3);
+    if (scaling) {
+        for (const std::size_t threads : kScalingThreads) {
+            const std::size_t count = threads == 0 ? cpus : threads;
+            addRatio(table, reporter,
+                     "snapshot, " + n + ", on " + std::to_string(count) + (count == 1 ? " thread" : " threads") +
+                         (threads == 0 ? " (all)" : ""),
+                     scalingName(threads), floorName, Goal::None, 0);
+        }
+        addRatio(table, reporter, "snapshot, " + n + ", the process on 2 CPUs", "snapshot/two cpus",
+                 floorName + " on 2 CPUs", Goal::AtMost, 0.7);
+    }
+    // The peers are the figures, the snapshot their baseline.
+    addRatio(table, reporter, "lsof -n against a snapshot, " + n, "peer/lsof", "snapshot", Goal::AtLeast, busy ? 30 : 10);
     if (const auto lsof = reporter.milliseconds("peer/lsof"), floor = reporter.counter("peer/lsof", "reference_ms");
         lsof && floor && *floor > 0)
-        table.add({"lsof -n against the floor, " + n + " (the best a snapshot could do)", *lsof, "ms",
-                   queryAvailable ? "query floor" : "text floor", *floor, *lsof / *floor, Goal::None, 0});
+        table.add({"lsof -n against the one-thread floor, " + n, *lsof, "ms", floorName, *floor, *lsof / *floor,
+                   Goal::None, 0});
     addRatio(table, reporter, "shell pipeline against a snapshot, " + n, "peer/shell", "snapshot", Goal::None, 0);
     addRatio(table, reporter, "click on List differences, " + n, "click/list differences", "one snapshot",
-             Goal::AtMost, 2.5);
+             Goal::AtMost, 1.2);
     if (const auto lines = reporter.counter("click/list differences", "lines"))
         std::printf("the click listed %.0f differences\n", *lines);
     return table.finish(tableFile) ? 0 : 3;

@@ -17,13 +17,3 @@ function(tarvelin_program_warnings target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
 endfunction()
-
-# Parts of the tree are built as they arrive; a folder without a
-# CMakeLists.txt is skipped.
-macro(tarvelin_add_present)
-    foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
-        endif()
-    endforeach()
-endmacro()

@@ -63,6 +63,9 @@ void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
     entry.dwSize = sizeof(MODULEENTRY);
     ext = NULL;
 
+    /* The module as the system holds it now, not as the after record had
+     * it: the line shows the count of this moment, and a module that has
+     * gone since gives no line.  That is the design; keep it. */
     if (!ModuleFindName(&entry, moduleName))
         return;
 

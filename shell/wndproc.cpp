@@ -18,7 +18,9 @@ static void MeasureDiffExtent(HWND hwnd)
 
     dc = GetDC(hwnd);
     GetTextMetrics(dc, &textMetrics);
-    /* A real text of tmAveCharWidth + 286 average characters. */
+    /* A real text of tmAveCharWidth + 286 characters: a width in pixels
+     * added to a count of characters.  It reads like a slip of units, but
+     * it is the extent the design gives the list; keep it. */
     length = textMetrics.tmAveCharWidth + 286;
     if (length > (int)sizeof sample)
         length = sizeof sample;
@@ -27,7 +29,9 @@ static void MeasureDiffExtent(HWND hwnd)
     ReleaseDC(hwnd, dc);
 }
 
-/* First WM_PAINT: set up the differences list and take the before snapshot. */
+/* First WM_PAINT: set up the differences list and take the before snapshot.
+ * The paint, not WM_CREATE, on purpose: the first record is of the moment
+ * the window first shows. */
 static void FirstPaint(HWND hwnd, short *tabStops)
 {
     firstPaint = 0;

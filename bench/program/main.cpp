@@ -19,6 +19,10 @@
 #include "user/window_system.h"
 
 int main(int argc, char **argv) {
+    // The table goes into the window system's module list, so the system comes first.
+    auto presentation = std::make_unique<bench::StdinPresentation>();
+    bench::StdinPresentation &input = *presentation;
+    platform::WindowSystem system(std::move(presentation));
     std::optional<platform::toolhelp::ScopedModuleTable> table;
     for (int i = 1; i < argc; ++i) {
         const char *option = "--modules=";
@@ -28,7 +32,7 @@ int main(int argc, char **argv) {
         const int count = std::atoi(value.substr(0, colon).c_str());
         table.emplace(bench::moduleTable(count, colon == std::string::npos ? "mb" : value.substr(colon + 1)));
     }
-    platform::WindowSystem system(std::make_unique<bench::StdinPresentation>(table ? &*table : nullptr));
+    input.useTable(table ? &*table : nullptr);
     const std::span<const std::uint8_t> bytes(moduleResourcesBegin,
                                               static_cast<std::size_t>(moduleResourcesEnd - moduleResourcesBegin));
     auto instance = system.loadInstance(moduleName, bytes);

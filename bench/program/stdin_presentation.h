@@ -20,7 +20,7 @@ namespace bench {
 class StdinPresentation : public platform::HeadlessPresentation {
 public:
     // `table` is the module table in place of /proc, or null for /proc itself.
-    explicit StdinPresentation(platform::toolhelp::ScopedModuleTable *table) : table_(table) {}
+    void useTable(platform::toolhelp::ScopedModuleTable *table) { table_ = table; }
 
     // Blocks until a command comes; false at the end of input.
     bool waitForInput() override;
@@ -28,7 +28,7 @@ public:
 private:
     void run(const std::string &line);
 
-    platform::toolhelp::ScopedModuleTable *table_;
+    platform::toolhelp::ScopedModuleTable *table_ = nullptr;
     std::string pending_;
 };
 

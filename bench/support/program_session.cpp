@@ -9,7 +9,6 @@
 #include "globals.h"
 #include "presentation/headless.h"
 #include "startup/module_image.h"
-#include "toolhelp/module_source.h"
 #include "user/window_system.h"
 
 namespace bench {
@@ -29,7 +28,7 @@ int runProgram(const std::function<void()> &whileShown) {
 }
 
 void sendCommand(int id) {
-    platform::toolhelp::beginMessage();
+    platform::WindowSystem::current().beginMessage();
     SendMessage(hMainWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 

@@ -18,7 +18,7 @@ constexpr BuiltInClass builtIns[] = {
     {"BUTTON", ButtonWndProc, CS_HREDRAW | CS_VREDRAW},
     {"LISTBOX", ListBoxWndProc, 0},
     {"STATIC", StaticWndProc, 0},
-    {"#32770", DefDlgProc, 0},  // the dialog manager's own class
+    {dialogClassName, DefDlgProc, 0},
 };
 
 }  // namespace

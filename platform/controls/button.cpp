@@ -23,7 +23,7 @@ struct ButtonBehaviour {
 
 constexpr ButtonBehaviour unknownButton{ControlKind::Other, false, false, false, 0, DLGC_BUTTON};
 
-// Indexed by the low four bits of the style.
+// Indexed by the style's type.
 constexpr ButtonBehaviour behaviours[] = {
     /* BS_PUSHBUTTON      */ {ControlKind::PushButton, true, false, false, 0, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
     /* BS_DEFPUSHBUTTON   */ {ControlKind::DefaultPushButton, true, false, false, 0, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
@@ -38,7 +38,7 @@ constexpr ButtonBehaviour behaviours[] = {
 };
 
 const ButtonBehaviour &behaviourOf(DWORD style) {
-    const DWORD type = style & 0x0F;
+    const DWORD type = style & BS_TYPEMASK;
     return type < std::size(behaviours) ? behaviours[type] : unknownButton;
 }
 
@@ -60,7 +60,7 @@ void changed(HWND hwnd) {
 void buttonSetCheck(HWND hwnd, ButtonState &state, WPARAM check) {
     const ButtonBehaviour &behaviour = behaviourOf(hwnd);
     if (behaviour.checkStates == 0) return;
-    const WORD value = check < behaviour.checkStates ? static_cast<WORD>(check) : 1;
+    const WORD value = check < behaviour.checkStates ? static_cast<WORD>(check) : BST_CHECKED;
     if (value == state.check) return;
     state.check = value;
     changed(hwnd);
@@ -87,7 +87,7 @@ void clearRadioGroup(HWND hwnd) {
     }
     for (std::size_t i = start; i < end; ++i)
         if (siblings[i] != hwnd && behaviourOf(siblings[i]).radio)
-            SendMessage(siblings[i], BM_SETCHECK, 0, 0);
+            SendMessage(siblings[i], BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 // What a click does: the check moves first, then the parent hears of it.
@@ -95,7 +95,7 @@ void buttonClick(HWND hwnd, ButtonState &state) {
     const ButtonBehaviour &behaviour = behaviourOf(hwnd);
     if (behaviour.autoCheck) buttonSetCheck(hwnd, state, (state.check + 1u) % behaviour.checkStates);
     if (behaviour.radio) {
-        buttonSetCheck(hwnd, state, 1);
+        buttonSetCheck(hwnd, state, BST_CHECKED);
         clearRadioGroup(hwnd);
     }
     notifyParent(hwnd, BN_CLICKED);
@@ -142,7 +142,7 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case BM_GETCHECK: return behaviourOf(hwnd).checkStates != 0 ? state->check : 0;
     case BM_SETCHECK: buttonSetCheck(hwnd, *state, wParam); return 0;
-    case BM_GETSTATE: return state->check | (state->pushed ? 0x0004 : 0) | (GetFocus() == hwnd ? 0x0008 : 0);
+    case BM_GETSTATE: return state->check | (state->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
     case BM_SETSTATE:
         if (state->pushed != (wParam != 0)) {
             state->pushed = wParam != 0;

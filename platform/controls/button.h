@@ -1,5 +1,5 @@
 // The "BUTTON" class: push buttons, check boxes, radio buttons and group
-// boxes, told apart by the low four bits of the style.
+// boxes, told apart by the style's type (BS_TYPEMASK).
 #pragma once
 
 #include <windows.h>
@@ -10,8 +10,8 @@
 namespace platform {
 
 struct ButtonState : ControlState {
-    WORD check = 0;        // 0 unchecked, 1 checked, 2 indeterminate
-    bool pushed = false;   // held down by the mouse or the space bar
+    WORD check = BST_UNCHECKED;  // or BST_CHECKED, BST_INDETERMINATE
+    bool pushed = false;         // held down by the mouse or the space bar
 };
 
 LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -26,7 +26,7 @@ HICON iconNamedBy(const Window &w) {
 
 const StaticState *staticState(HWND hwnd) { return stateOf(hwnd); }
 
-bool staticShowsIcon(DWORD style) { return (style & 0x0F) == SS_ICON; }
+bool staticShowsIcon(DWORD style) { return (style & SS_TYPEMASK) == SS_ICON; }
 
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window *w = windowOf(hwnd);

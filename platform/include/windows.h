@@ -57,13 +57,21 @@
 #define BS_3STATE 0x05L
 #define BS_AUTO3STATE 0x06L
 #define BS_GROUPBOX 0x07L
+#define BS_USERBUTTON 0x08L
 #define BS_AUTORADIOBUTTON 0x09L
+#define BS_TYPEMASK 0x0FL
 
 /* ---- Static styles ---------------------------------------------------- */
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L
 #define SS_RIGHT 0x02L
 #define SS_ICON 0x03L
+#define SS_SIMPLE 0x0BL
+#define SS_LEFTNOWORDWRAP 0x0CL
+#define SS_NOPREFIX 0x80L
+/* The type of a static: Windows 3.1 has none above SS_LEFTNOWORDWRAP and
+ * names no mask; later versions widen it to 0x1F for types of their own. */
+#define SS_TYPEMASK 0x0FL
 
 /* ---- Identifiers ------------------------------------------------------ */
 #define IDOK 1
@@ -295,6 +303,12 @@ typedef struct tagPAINTSTRUCT {
 #define BM_GETSTATE (WM_USER + 2)
 #define BM_SETSTATE (WM_USER + 3)
 
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BST_INDETERMINATE 0x0002
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+
 #define BN_CLICKED 0
 
 /* ---- Dialog codes: which keys a control handles itself ---------------- */
@@ -325,8 +339,23 @@ typedef struct tagPAINTSTRUCT {
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
+
+/* ---- Menu item flags, as menu templates hold them ---------------------- */
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_END 0x0080
+#define MF_SEPARATOR 0x0800
+
+/* The last field of an extended (MENUEX) item spells popup and end apart. */
+#define MFR_POPUP 0x01
+#define MFR_END 0x80
 
 /* ---- Class styles, colours, cursors, show commands -------------------- */
 #define CS_VREDRAW 0x0001

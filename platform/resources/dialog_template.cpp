@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +11,6 @@
 namespace platform::resources {
 
 namespace {
-
-constexpr std::uint32_t dsSetFont = 0x40;  // DS_SHELLFONT includes it
 
 // The built-in classes that a template may name by number, from 0x80 on.
 constexpr const char *predefinedClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
@@ -65,7 +65,7 @@ Result<DialogTemplate> parsePlain(detail::ByteReader &r) {
     dialog.cx = r.i16();
     dialog.cy = r.i16();
     readNames(r, dialog);
-    if (dialog.style & dsSetFont) {
+    if (dialog.style & DS_SETFONT) {
         dialog.hasFont = true;
         dialog.pointSize = r.u16();
         dialog.faceName = r.text();
@@ -102,7 +102,7 @@ Result<DialogTemplate> parseExtended(detail::ByteReader &r) {
     dialog.cx = r.i16();
     dialog.cy = r.i16();
     readNames(r, dialog);
-    if (dialog.style & dsSetFont) {
+    if (dialog.style & DS_SETFONT) {  // DS_SHELLFONT includes it
         dialog.hasFont = true;
         dialog.pointSize = r.u16();
         r.u16();  // weight

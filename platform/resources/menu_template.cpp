@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,11 +11,6 @@ namespace platform::resources {
 
 namespace {
 
-constexpr std::uint16_t mfPopup = 0x10;
-constexpr std::uint16_t mfEnd = 0x80;
-constexpr std::uint16_t extendedPopup = 0x01;  // the bits of an extended item's last field
-constexpr std::uint16_t extendedEnd = 0x80;
-
 // Deeper than any menu that a person could use; it bounds the recursion.
 constexpr int maximumDepth = 16;
 
@@ -23,11 +20,11 @@ void readPlainLevel(detail::ByteReader &r, std::vector<MenuItemTemplate> &items,
     while (r.ok()) {
         MenuItemTemplate item;
         item.flags = r.u16();
-        if (!(item.flags & mfPopup)) item.id = r.u16();
+        if (!(item.flags & MF_POPUP)) item.id = r.u16();
         item.text = r.text();
-        if (item.flags & mfPopup) readPlainLevel(r, item.items, depth + 1);
+        if (item.flags & MF_POPUP) readPlainLevel(r, item.items, depth + 1);
         if (!r.ok()) return;
-        const bool last = item.flags & mfEnd;
+        const bool last = item.flags & MF_END;
         items.push_back(std::move(item));
         if (last) return;
     }
@@ -46,18 +43,18 @@ void readExtendedLevel(detail::ByteReader &r, std::vector<MenuItemTemplate> &ite
         r.alignTo4();
         // Type and state bits have the plain flags' values; only popup and
         // end are spelled differently.
-        item.flags = static_cast<std::uint16_t>((type | state) & ~std::uint32_t{mfPopup | mfEnd});
-        if (bits & extendedPopup) {
-            item.flags |= mfPopup;
+        item.flags = static_cast<std::uint16_t>((type | state) & ~std::uint32_t{MF_POPUP | MF_END});
+        if (bits & MFR_POPUP) {
+            item.flags |= MF_POPUP;
             r.u32();  // help context
             readExtendedLevel(r, item.items, depth + 1);
         } else {
             item.id = static_cast<std::uint16_t>(id);
         }
-        if (bits & extendedEnd) item.flags |= mfEnd;
+        if (bits & MFR_END) item.flags |= MF_END;
         if (!r.ok()) return;
         items.push_back(std::move(item));
-        if (bits & extendedEnd) return;
+        if (bits & MFR_END) return;
     }
 }
 

@@ -12,7 +12,7 @@
 namespace platform::resources {
 
 struct MenuItemTemplate {
-    std::uint16_t flags = 0;  // MF_ bits: 0x10 popup, 0x800 separator, 0x80 last item of its level
+    std::uint16_t flags = 0;  // MF_ bits; MF_END marks the last item of its level
     std::uint16_t id = 0;     // command sent with WM_COMMAND (not for popups)
     std::string text;         // UTF-8, '&' marks the mnemonic
     std::vector<MenuItemTemplate> items;  // a popup's items

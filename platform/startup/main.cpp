@@ -10,16 +10,16 @@
 // the line stays.
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "presentation/presentation_option.h"
 #include "resources/resource_set.h"
 #include "startup/module_image.h"
-#include "startup/presentation_choice.h"
 #include "support/message_text.h"
+#include "support/text.h"
 #include "user/window_system.h"
 
 namespace {
@@ -33,16 +33,11 @@ std::string commandLine(int argc, char **argv) {
     return line;
 }
 
-std::string lowercase(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 platform::Result<std::unique_ptr<platform::Presentation>> choosePresentation(int &argc, char **argv) {
     std::string reasons;
     for (const platform::PresentationOption &option : platform::presentationOptions()) {
         std::string whyNot;
-        if (option.canRun(whyNot)) return option.make(argc, argv, moduleDescription);
+        if (option.canRun(whyNot)) return option.make(argc, argv, platform::ModuleNames{moduleName, moduleDescription});
         reasons += (reasons.empty() ? "" : "; ") + std::string(option.name) + ": " + whyNot;
     }
     return platform::Failure{"nowhere to show its window (" + reasons + ")"};
@@ -84,7 +79,7 @@ int main(int argc, char **argv) {
     std::string refusal;
     const int result = run(argc, argv, refusal);
     if (!refusal.empty())
-        std::fprintf(stderr, "%s: cannot start: %s.\n", lowercase(moduleName).c_str(),
+        std::fprintf(stderr, "%s: cannot start: %s.\n", platform::lowercase(moduleName).c_str(),
                      platform::messageText(refusal).c_str());
     return result;
 }

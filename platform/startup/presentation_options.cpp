@@ -1,4 +1,6 @@
-#include "startup/presentation_choice.h"
+// The presentations the program is linked with: Qt when a display can be
+// reached, the terminal when the standard streams are one.
+#include "presentation/presentation_option.h"
 
 #include "presentation/qt/qt_option.h"
 #include "presentation/terminal/terminal_option.h"

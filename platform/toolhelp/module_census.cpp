@@ -12,12 +12,13 @@ void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMin
     if (path.empty() || path.front() != '/') return;
     const auto [it, inserted] = files_.try_emplace(FileId{deviceNumber(deviceMajor, deviceMinor), inode});
     FileEntry &file = it->second;
-    if (!inserted && file.lastProcess == process_) return;  // this process counts once
+    const bool first = inserted || file.usage == 0;  // new here, or given away
+    if (!first && file.lastProcess == process_) return;  // this process counts once
     if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
         path = decodeMapsPath(path, decoded_);
     // Processes may show one file under different paths (hard links, other
     // mount namespaces); the least keeps the choice the same from scan to scan.
-    if (inserted || path < file.path) file.path.assign(path);
+    if (first || path < file.path) file.path.assign(path);
     file.lastProcess = process_;
     ++file.usage;
 }
@@ -40,10 +41,32 @@ void ModuleCensus::addMapsText(std::string_view text) {
     }
 }
 
+void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards) {
+    for (auto &[id, theirs] : other.files_) {
+        // The shard first: another thread may be taking the other entries.
+        if (FileIdHash{}(id) % shards != shard || theirs.usage == 0) continue;
+        const auto [it, inserted] = files_.try_emplace(id);
+        FileEntry &file = it->second;
+        const bool first = inserted || file.usage == 0;
+        if (first || theirs.path < file.path) file.path = std::move(theirs.path);
+        // No process of this census's has counted it since: a later
+        // beginProcess() starts above 0.
+        if (first) file.lastProcess = 0;
+        file.usage += theirs.usage;
+        theirs.usage = 0;  // given away
+    }
+}
+
+void ModuleCensus::clear() {
+    files_.clear();
+    process_ = 0;
+}
+
 std::vector<ScannedFile> ModuleCensus::takeFiles() {
     std::vector<ScannedFile> found;
     found.reserve(files_.size());
-    for (auto &[id, file] : files_) found.push_back({id, std::move(file.path), file.usage});
+    for (auto &[id, file] : files_)
+        if (file.usage > 0) found.push_back({id, std::move(file.path), file.usage});
     files_.clear();
     process_ = 0;
     return found;

@@ -33,6 +33,16 @@ public:
     // are malformed or do not map with execute permission are passed over.
     void addMapsText(std::string_view text);
 
+    // Adds what `other` counted of the files in `shard` (of `shards`, by
+    // their identity's hash), as if its processes had been added here: usage
+    // adds up and the least path wins.  Each process must have been counted
+    // by one census only.  Threads may take different shards of one census at
+    // once.  What `other` gave no longer counts there.
+    void absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards);
+
+    // Forgets every file counted.
+    void clear();
+
     // Every file counted, in no particular order.  The census is empty
     // afterwards.
     std::vector<ScannedFile> takeFiles();
@@ -43,7 +53,7 @@ public:
 private:
     struct FileEntry {
         std::string path;  // decoded; the least of the paths processes show
-        std::uint32_t usage = 0;
+        std::uint32_t usage = 0;  // 0 once given to another census
         std::uint32_t lastProcess = 0;
     };
 

@@ -48,16 +48,22 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     keepFirst(files, capacity_);
 
     struct Found {
-        const ScannedFile *file;
+        ScannedFile *file;
         const Remembered *as;
     };
     std::vector<Found> found;
     found.reserve(files.size());
-    std::vector<const ScannedFile *> fresh;
-    for (const ScannedFile &file : files) {
+    // New files with their stem's length, found once: the sort below
+    // compares each many times.
+    struct Fresh {
+        std::size_t stem;
+        ScannedFile *file;
+    };
+    std::vector<Fresh> fresh;
+    for (ScannedFile &file : files) {
         const auto it = files_.find(file.id);
         if (it == files_.end()) {
-            fresh.push_back(&file);
+            fresh.push_back({moduleStem(file.path).size(), &file});
             continue;
         }
         it->second.lastSeen = scan_;
@@ -68,13 +74,13 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         makeRoom(fresh.size());
         // The same machine gives the same names: libbabeltrace is named
         // before libbabeltrace-ctf, so it keeps "libbabelt".
-        std::sort(fresh.begin(), fresh.end(), [](const ScannedFile *a, const ScannedFile *b) {
-            const std::size_t stemA = moduleStem(a->path).size(), stemB = moduleStem(b->path).size();
-            if (stemA != stemB) return stemA < stemB;
-            if (a->path != b->path) return a->path < b->path;
-            return byIdentity(a->id, b->id);
+        std::sort(fresh.begin(), fresh.end(), [](const Fresh &a, const Fresh &b) {
+            if (a.stem != b.stem) return a.stem < b.stem;
+            if (const int byPath = a.file->path.compare(b.file->path)) return byPath < 0;
+            return byIdentity(a.file->id, b.file->id);
         });
-        for (const ScannedFile *file : fresh) {
+        for (const Fresh &f : fresh) {
+            ScannedFile *file = f.file;
             Remembered entry;
             entry.name = freeName(file->path);
             entry.handle = freeHandle(file->id);
@@ -107,7 +113,12 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         record.name = f.as->name;
         record.handle = f.as->handle;
         record.usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(f.file->usage, 0xFFFF));
-        record.path = std::string(utf8Prefix(f.file->path, kModulePathBytes));
+        // The path moves into its record unless it must be cut.
+        const std::string_view kept = utf8Prefix(f.file->path, kModulePathBytes);
+        if (kept.size() == f.file->path.size())
+            record.path = std::move(f.file->path);
+        else
+            record.path = std::string(kept);
     }
     return records;
 }

@@ -1,65 +1,16 @@
-#include <cstdint>
+#include "toolhelp/module_source.h"
+
 #include <utility>
 
 #include "toolhelp/module_list.h"
-#include "toolhelp/module_source.h"
-#include "toolhelp/proc_module_source.h"
 
 namespace platform::toolhelp {
 
-namespace {
-
-// The one module list of the process: TOOLHELP's functions are free
-// functions, so what they share lives here.
-struct ModuleListState {
-    std::unique_ptr<ModuleSource> installed;  // none: the host's /proc
-    std::unique_ptr<ModuleSource> host;       // made on first use
-    std::shared_ptr<const ModuleSnapshot> walk;
-    std::uint64_t walkMessage = 0;  // the message `walk` was taken in
-    std::uint64_t message = 0;      // counts beginMessage() calls
-
-    ModuleSource &source() {
-        if (installed) return *installed;
-        if (!host) host = std::make_unique<ProcModuleSource>();
-        return *host;
-    }
-
-    const std::shared_ptr<const ModuleSnapshot> &takeScan() {
-        walk = source().scan();
-        walkMessage = message;
-        return walk;
-    }
-};
-
-ModuleListState &state() {
-    static ModuleListState instance;
-    return instance;
-}
-
-}  // namespace
-
-std::shared_ptr<const ModuleSnapshot> scanForWalk() { return state().takeScan(); }
-
-std::shared_ptr<const ModuleSnapshot> currentWalk() { return state().walk; }
-
-std::shared_ptr<const ModuleSnapshot> scanForLookup() {
-    ModuleListState &s = state();
-    if (s.walk && s.walkMessage == s.message && s.source().stillCurrent(*s.walk)) return s.walk;
-    return s.takeScan();
-}
-
-void beginMessage() { ++state().message; }
-
-ScopedModuleSource::ScopedModuleSource(std::unique_ptr<ModuleSource> source) {
-    ModuleListState &s = state();
-    previous_ = std::exchange(s.installed, std::move(source));
-    s.walk.reset();
-}
+ScopedModuleSource::ScopedModuleSource(std::unique_ptr<ModuleSource> source)
+    : list_(&ModuleList::current()), listAlive_(list_->lifetime()), previous_(list_->install(std::move(source))) {}
 
 ScopedModuleSource::~ScopedModuleSource() {
-    ModuleListState &s = state();
-    s.installed = std::move(previous_);
-    s.walk.reset();
+    if (!listAlive_.expired()) list_->install(std::move(previous_));
 }
 
 // Each set() makes one snapshot that every scan then shares, so neither

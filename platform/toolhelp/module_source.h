@@ -1,5 +1,6 @@
 // Where TOOLHELP's module list comes from: the host's /proc by default, or a
-// fixed table that a test installs in its place.
+// fixed table that a test installs in its place, in the current window
+// system.
 #pragma once
 
 #include <memory>
@@ -27,9 +28,13 @@ public:
     }
 };
 
-// Installs `source` as the module list for as long as the guard lives; the
-// previous source comes back when it goes.  Scans taken from the previous
-// source are dropped either way.
+class ModuleList;
+
+// Installs `source` as the module list of the current window system (there
+// must be one) for as long as the guard lives; the previous source comes
+// back when it goes.  Scans taken from the previous source are dropped
+// either way.  A guard that outlives its window system has nothing to put
+// back: the source went with the system.
 class ScopedModuleSource {
 public:
     explicit ScopedModuleSource(std::unique_ptr<ModuleSource> source);
@@ -38,6 +43,8 @@ public:
     ScopedModuleSource &operator=(const ScopedModuleSource &) = delete;
 
 private:
+    ModuleList *list_;
+    std::weak_ptr<const void> listAlive_;
     std::unique_ptr<ModuleSource> previous_;
 };
 
@@ -56,9 +63,5 @@ private:
     Table *table_;  // owned by the installed source
     ScopedModuleSource guard_;
 };
-
-// The USER core calls this before it dispatches each message, so that
-// ModuleFindName rescans /proc at most once per message handled.
-void beginMessage();
 
 }  // namespace platform::toolhelp

@@ -2,7 +2,10 @@
 // executable file mappings, gathered by ModuleCensus.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +16,25 @@
 
 namespace platform::toolhelp {
 
+class ScanWorkers;
+
 enum class MapsReader {
     Automatic,  // the PROCMAP_QUERY ioctl where the kernel has it, else the text
     Text,       // read and parse /proc/PID/maps
     Query,      // ask /proc/PID/maps with the PROCMAP_QUERY ioctl
 };
 
+// The most threads a scan uses, however many CPUs there are: past this the
+// kernel's own locks gain little.
+inline constexpr std::size_t kMaxScanThreads = 16;
+
 struct ProcScanOptions {
     std::string procRoot = "/proc";
     MapsReader reader = MapsReader::Automatic;
     std::vector<int> pids;  // when not empty, only these processes
+    // Threads that read /proc at once: 0 = one per CPU this process may run
+    // on (at most kMaxScanThreads), 1 = the calling thread alone.
+    std::size_t threads = 0;
 };
 
 class ProcScanner {
@@ -34,22 +46,46 @@ public:
 
     // The module list as it is now.  A process that exits or denies access
     // during the scan is left out.  Files keep their names and handles from
-    // one scan of this scanner to the next (ModuleRegistry).  Fails when procRoot cannot be read, or
-    // when MapsReader::Query was asked for and the kernel lacks the ioctl.
+    // one scan of this scanner to the next (ModuleRegistry).  Fails when
+    // procRoot cannot be read, or when MapsReader::Query was asked for and
+    // the kernel lacks the ioctl.
+    //
+    // With more than one thread, the processes are read on the scanner's
+    // own worker threads (started by the first scan, joined when the scanner
+    // goes), each with a census of its own; the censuses are merged before
+    // the registry names the files, so the list is the one a single thread
+    // would give.  The call returns when the list is complete.
     Result<std::vector<ModuleRecord>> scan();
 
     // The reader in use: Text or Query once a scan has met a process,
     // Automatic before.
-    MapsReader reader() const { return reader_; }
+    MapsReader reader() const { return reader_.load(std::memory_order_relaxed); }
+
+    // The threads the last scan could use (1 before the first), and how many
+    // of them read at least one process.
+    std::size_t threadsUsed() const { return threadsUsed_; }
+    std::size_t threadsThatRead() const { return threadsThatRead_; }
 
 private:
-    struct Buffers;
+    struct PidFeed;
+    struct Lane;
+    struct Round;
+
+    std::size_t threadsWanted() const;
+    std::size_t lanesFor(std::size_t processes) const;
+    Lane &lane(std::size_t index);
+    bool list(int directory, std::size_t enough);
+    Result<std::vector<ModuleRecord>> finish(Round &round, std::size_t count, int listing);
 
     ProcScanOptions options_;
-    MapsReader reader_;
-    ModuleCensus census_;
+    std::atomic<MapsReader> reader_;
     ModuleRegistry registry_;  // every file this scanner has seen
-    std::unique_ptr<Buffers> buffers_;  // reused from scan to scan
+    std::unique_ptr<PidFeed> feed_;             // the processes of a scan
+    std::vector<std::unique_ptr<Lane>> lanes_;  // buffers and a census per thread, kept from scan to scan
+    std::optional<std::size_t> lastProcesses_;  // listed by the last scan of the directory
+    std::size_t threadsUsed_ = 1;
+    std::size_t threadsThatRead_ = 0;
+    std::unique_ptr<ScanWorkers> workers_;  // last: its threads end before the lanes go
 };
 
 }  // namespace platform::toolhelp

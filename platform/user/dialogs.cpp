@@ -12,9 +12,6 @@ using namespace platform;
 
 namespace {
 
-// The class of a dialog whose template names none.
-constexpr const char *dialogClassName = "#32770";
-
 int scaled(int units, int baseUnit, int unitsPerBase) {
     // Rounds as the dialog manager does: to the nearest pixel.
     const long product = static_cast<long>(units) * baseUnit;

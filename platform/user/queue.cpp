@@ -4,7 +4,6 @@
 // in the presentation for input.
 #include <windows.h>
 
-#include "toolhelp/module_source.h"
 #include "user/dialog_keys.h"
 #include "user/input.h"
 #include "user/window_system.h"
@@ -76,7 +75,7 @@ BOOL WINAPI TranslateMessage(const MSG FAR *lpmsg) {
 
 LONG WINAPI DispatchMessage(const MSG FAR *lpmsg) {
     if (lpmsg == nullptr) return 0;
-    toolhelp::beginMessage();
+    WindowSystem::current().beginMessage();
     if (isKeyMessage(lpmsg->message) && handleDialogKey(*lpmsg)) return 0;
     return SendMessage(lpmsg->hwnd, lpmsg->message, lpmsg->wParam, lpmsg->lParam);
 }

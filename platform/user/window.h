@@ -36,6 +36,10 @@ struct WindowClass {
     std::vector<BYTE> extraBytes;
 };
 
+// The dialog manager's own class, for a template that names none; its
+// procedure is DefDlgProc.
+inline constexpr const char *dialogClassName = "#32770";
+
 // A window made from a dialog template.
 struct DialogState {
     DLGPROC proc = nullptr;

@@ -99,6 +99,23 @@ const WindowClass *WindowSystem::findClass(std::string_view name, HINSTANCE inst
     return anyApplication != nullptr ? anyApplication : builtIn;
 }
 
+SystemPart *WindowSystem::findPart(const std::type_info &type) const {
+    for (const auto &part : parts_) {
+        const SystemPart &held = *part;
+        if (typeid(held) == type) return part.get();
+    }
+    return nullptr;
+}
+
+SystemPart &WindowSystem::addPart(std::unique_ptr<SystemPart> part) {
+    parts_.push_back(std::move(part));
+    return *parts_.back();
+}
+
+void WindowSystem::beginMessage() {
+    for (const auto &part : parts_) part->messageBegins();
+}
+
 void WindowSystem::post(const MSG &message) {
     if (message.message == WM_SIZE) {
         const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const MSG &m) {

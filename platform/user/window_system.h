@@ -1,6 +1,7 @@
 // The window system of one process: its handle tables, its classes, the
-// message queue, the focus and the presentation that shows it all.  One
-// exists at a time; the start-up code makes it, and each test makes its own.
+// message queue, the focus, the presentation that shows it all, and the
+// state of the platform's other parts (system_part.h).  One exists at a
+// time; the start-up code makes it, and each test makes its own.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +11,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "presentation/presentation.h"
 #include "resources/resource_file.h"
 #include "user/handle_table.h"
+#include "user/system_part.h"
 #include "user/window.h"
 
 namespace platform {
@@ -103,8 +106,21 @@ public:
     // children; 0 when none does.
     HWND windowNeedingPaint() const;
 
+    // ---- The platform's other parts
+    // The part of type T, made when first asked for; it lives as long as
+    // this system does.
+    template <typename T>
+    T &part() {
+        if (SystemPart *found = findPart(typeid(T))) return static_cast<T &>(*found);
+        return static_cast<T &>(addPart(std::make_unique<T>()));
+    }
+    // Tells every part that a message begins; DispatchMessage calls it.
+    void beginMessage();
+
 private:
     void registerBuiltInClasses();
+    SystemPart *findPart(const std::type_info &type) const;
+    SystemPart &addPart(std::unique_ptr<SystemPart> part);
 
     std::unique_ptr<Presentation> presentation_;
     HandleTable<Window> windows_;
@@ -122,6 +138,7 @@ private:
     HWND focus_ = 0;
     HWND active_ = 0;
     std::size_t topLevelWindowsShown_ = 0;
+    std::vector<std::unique_ptr<SystemPart>> parts_;  // a handful: found by a walk
 };
 
 // Shortcut for the window of a handle in the current system, or null.

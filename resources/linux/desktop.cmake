@@ -5,9 +5,6 @@
 # so the artwork has one source.  Included at the end of the top level, once
 # the module settings (TARVELIN_MODULE_NAME, TARVELIN_MODULE_DESCRIPTION)
 # and the module image exist.
-if(NOT TARGET tarvelin_module_image OR NOT TARVELIN_MODULE_NAME)
-    return()
-endif()
 set(linux_dir ${CMAKE_CURRENT_LIST_DIR})
 set(linux_out ${PROJECT_BINARY_DIR}/resources/linux)
 
@@ -29,8 +26,9 @@ set(TARVELIN_SOURCE_FILES_URL "https://git.tarvelin.org/tarvelin/raw/branch/main
 set(TARVELIN_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 add_executable(tarvelin_icon_png ${linux_dir}/icon_png.cpp)
-target_include_directories(tarvelin_icon_png PRIVATE ${PROJECT_SOURCE_DIR}/resources)
-target_link_libraries(tarvelin_icon_png PRIVATE tarvelin_module_image tarvelin_qt_icon)
+# A build tool of the platform's, not program code: it reads the resources
+# through the platform's reader.
+target_link_libraries(tarvelin_icon_png PRIVATE tarvelin_module_image tarvelin_qt_icon tarvelin_resource_ids)
 tarvelin_warnings(tarvelin_icon_png)
 
 set(icon_files)

@@ -1,5 +1,5 @@
-// The three lists of the main window on a host window, and a module table of
-// the test's own in place of the system's.
+// The three lists of the main window on a host window whose module list is
+// a table of the test's own, in place of the system's.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "host_window.h"
-#include "toolhelp/module_source.h"
 
 namespace testing_support {
-
-using platform::toolhelp::ModuleRecord;
 
 constexpr int beforeId = 103;
 constexpr int afterId = 104;
@@ -29,8 +26,9 @@ protected:
     // Item texts with their data, as "NAME=count".
     std::vector<std::string> itemsWithData(int listId) const;
 
-    HostWindow host;
-    platform::toolhelp::ScopedModuleTable modules{std::vector<ModuleRecord>{}};
+    void setModules(std::vector<ModuleRecord> modules) { host.setModules(std::move(modules)); }
+
+    HostWindow host{std::vector<ModuleRecord>{}};
 };
 
 }  // namespace testing_support

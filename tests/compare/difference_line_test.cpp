@@ -16,7 +16,7 @@ using testing_support::ModuleRecord;
 class DifferenceLine : public testing_support::CompareTest {
 protected:
     std::string lineFor(const ModuleRecord &module) {
-        modules.set({module});
+        setModules({module});
         SendDlgItemMessage(window(), diffsId, LB_RESETCONTENT, 0, 0);
         AddDifferenceLine(window(), diffsId, module.name.c_str());
         const auto lines = texts(diffsId);
@@ -69,7 +69,7 @@ TEST_F(DifferenceLine, Columns) {
 }
 
 TEST_F(DifferenceLine, AModuleThatHasGoneGivesNoLine) {
-    modules.set({{"OTHER", 1, 1, "/o.so"}});
+    setModules({{"OTHER", 1, 1, "/o.so"}});
     AddDifferenceLine(window(), diffsId, "GONE");
     EXPECT_TRUE(texts(diffsId).empty());
 }

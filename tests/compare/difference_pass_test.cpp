@@ -42,11 +42,11 @@ struct PassCase {
 class DifferencePass : public testing_support::CompareTest {
 protected:
     void run(const PassCase &c) {
-        modules.set(c.before);
+        setModules(c.before);
         FillModuleList(window(), beforeId);
-        modules.set(c.after);
+        setModules(c.after);
         FillModuleList(window(), afterId);
-        modules.set(c.atLineTime.value_or(c.after));
+        setModules(c.atLineTime.value_or(c.after));
         SendDlgItemMessage(window(), diffsId, LB_RESETCONTENT, 0, 0);
         byName = c.byName;
         byCount = c.byCount;

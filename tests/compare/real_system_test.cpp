@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::HostWindow;
 using testing_support::listTexts;
+using testing_support::ProbeChild;
 
 constexpr int beforeId = 103, afterId = 104, diffsId = 105;
 
@@ -59,8 +60,9 @@ protected:
         libraryName = "tp" + tag;
         childPath = folder / childName;
         libraryPath = folder / (libraryName + ".so");
-        fs::copy_file(TOOLHELP_PROBE_CHILD, childPath, fs::copy_options::overwrite_existing);
-        fs::copy_file(TOOLHELP_PROBE_PLUGIN, libraryPath, fs::copy_options::overwrite_existing);
+        fs::copy_file(testing_support::probeChildProgram(), childPath, fs::copy_options::overwrite_existing);
+        copiedChild.program = childPath.string();
+        fs::copy_file(testing_support::probeLibrary(), libraryPath, fs::copy_options::overwrite_existing);
     }
     void TearDown() override {
         byName = 1;
@@ -73,6 +75,7 @@ protected:
 
     HostWindow host;
     fs::path folder, childPath, libraryPath;
+    testing_support::ProbeStart copiedChild;  // the child program under its name of this test
     std::string childName, libraryName;
 };
 
@@ -102,7 +105,7 @@ TEST_F(RealSystem, ASnapshotHoldsTheLoadedModulesSortedWithTheirCounts) {
 
 TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
     FillModuleList(window(), beforeId);
-    ProbeChild child(childPath.string(), libraryPath.string());
+    ProbeChild child({libraryPath.string()}, copiedChild);
     ASSERT_TRUE(child.loaded());
     FillModuleList(window(), afterId);
 
@@ -172,17 +175,17 @@ TEST_F(RealSystem, FilesWhoseNamesCollideAreEachTheirOwnModule) {
     const std::string stem = "tq" + std::to_string(::getpid() % 100000 + 100000).substr(1);  // 7 bytes
     const auto copy = [&](const fs::path &to) {
         fs::create_directories(to.parent_path());
-        fs::copy_file(TOOLHELP_PROBE_PLUGIN, to, fs::copy_options::overwrite_existing);
+        fs::copy_file(testing_support::probeLibrary(), to, fs::copy_options::overwrite_existing);
         return to.string();
     };
     const std::string alpha = copy(folder / (stem + "xxalpha.so")), beta = copy(folder / (stem + "xxbeta.so")),
                       gamma = copy(folder / (stem + "xxgamma.so.1")), first = copy(folder / "one" / (stem + "d.so")),
                       second = copy(folder / "two" / (stem + "d.so"));
 
-    ProbeChild early(childPath.string(), std::vector<std::string>{alpha, first});
+    ProbeChild early({alpha, first}, copiedChild);
     ASSERT_TRUE(early.loaded());
     FillModuleList(window(), beforeId);
-    ProbeChild late(childPath.string(), std::vector<std::string>{beta, gamma, second});
+    ProbeChild late({beta, gamma, second}, copiedChild);
     ASSERT_TRUE(late.loaded());
     FillModuleList(window(), afterId);
     const auto modules = ownModules(folder);

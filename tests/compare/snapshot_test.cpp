@@ -20,7 +20,7 @@ class Snapshot : public testing_support::CompareTest {};
 
 TEST_F(Snapshot, ComesOutSortedEachWithItsOwnCount) {
     // Enumerated out of order, with a prefix trap: USER32 before USER.
-    modules.set({{"USER32", 0x30, 4, "/lib/user32.so"},
+    setModules({{"USER32", 0x30, 4, "/lib/user32.so"},
                  {"KERNEL", 0x10, 9, "/lib/kernel.so"},
                  {"user", 0x20, 2, "/lib/user.so"},
                  {"GDI", 0x40, 65535, "/lib/gdi.so"}});
@@ -30,9 +30,9 @@ TEST_F(Snapshot, ComesOutSortedEachWithItsOwnCount) {
 }
 
 TEST_F(Snapshot, ASecondSnapshotReplacesTheFirst) {
-    modules.set({{"A", 1, 1, "/a.so"}, {"B", 2, 1, "/b.so"}});
+    setModules({{"A", 1, 1, "/a.so"}, {"B", 2, 1, "/b.so"}});
     FillModuleList(window(), afterId);
-    modules.set({{"B", 2, 3, "/b.so"}, {"C", 3, 1, "/c.so"}});
+    setModules({{"B", 2, 3, "/b.so"}, {"C", 3, 1, "/c.so"}});
     FillModuleList(window(), afterId);
     EXPECT_EQ(itemsWithData(afterId), (std::vector<std::string>{"B=3", "C=1"}));
 }
@@ -40,7 +40,7 @@ TEST_F(Snapshot, ASecondSnapshotReplacesTheFirst) {
 TEST_F(Snapshot, LeavesTheOtherListsAsTheyWere) {
     SendDlgItemMessage(window(), beforeId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("OLD"));
     SendDlgItemMessage(window(), diffsId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("line"));
-    modules.set({{"NEW", 1, 1, "/new.so"}});
+    setModules({{"NEW", 1, 1, "/new.so"}});
     FillModuleList(window(), afterId);
     EXPECT_EQ(texts(beforeId), (std::vector<std::string>{"OLD"}));
     EXPECT_EQ(texts(diffsId), (std::vector<std::string>{"line"}));
@@ -71,7 +71,7 @@ TEST_F(Snapshot, ARefusedModuleIsLostAloneAndTheRestFollow) {
     ASSERT_NE(CreateWindow("RefusingList", "", WS_CHILD | WS_VISIBLE | LBS_SORT, 0, 0, 100, 100, window(),
                            static_cast<HMENU>(refusingId), 0, nullptr),
               0);
-    modules.set({{"A", 1, 5, "/a.so"}, {"REFUSED", 2, 6, "/r.so"}, {"Z", 3, 7, "/z.so"}, {"M", 4, 8, "/m.so"}});
+    setModules({{"A", 1, 5, "/a.so"}, {"REFUSED", 2, 6, "/r.so"}, {"Z", 3, 7, "/z.so"}, {"M", 4, 8, "/m.so"}});
     dataSet.clear();
     FillModuleList(window(), refusingId);
     EXPECT_EQ(itemsWithData(refusingId), (std::vector<std::string>{"A=5", "M=8", "Z=7"}));

@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/headless.h"
 #include "support/text.h"
 #include "toolhelp/maps_line.h"
 #include "toolhelp/module_census.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/module_source.h"
+#include "user/window_system.h"
 
 namespace th = platform::toolhelp;
 
@@ -110,6 +112,8 @@ bool sameEntry(const MODULEENTRY &entry, const th::ModuleRecord &r) {
 }
 
 void checkToolhelp(const std::vector<th::ModuleRecord> &rows) {
+    // TOOLHELP's module list is its window system's.
+    platform::WindowSystem system(std::make_unique<platform::HeadlessPresentation>());
     th::ScopedModuleSource source(std::make_unique<FixedSource>(rows));
     MODULEENTRY entry;
     std::memset(&entry, 0x5A, sizeof entry);

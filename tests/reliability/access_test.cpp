@@ -19,21 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "loader_child.h"
+#include "child_process.h"
 #include "toolhelp/proc_scanner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace th = platform::toolhelp;
-using reliability::LoaderChild;
+using testing_support::Account;
+using testing_support::ProbeChild;
 
 constexpr const char *probeUser = "tarvelin-probe";
-
-struct Account {
-    uid_t uid;
-    gid_t gid;
-};
 
 // The unprivileged user, made with useradd when it is missing.
 std::optional<Account> probeAccount() {
@@ -55,7 +51,7 @@ public:
         chmod(pattern.c_str(), 0755);
         std::error_code error;
         path_ = (folder_ / (label + ".so")).string();
-        fs::copy_file(RELIABILITY_PROBE_PLUGIN, path_, error);
+        fs::copy_file(testing_support::probeLibrary(), path_, error);
         if (error || chmod(path_.c_str(), 0755) != 0) path_.clear();
     }
     ~PublicLibrary() {
@@ -135,8 +131,10 @@ TEST(Access, WhatTheUserMayNotReadIsLeftOutAndTheRestIsListed) {
     if (geteuid() == 0) {
         const std::optional<Account> account = probeAccount();
         if (!account) GTEST_SKIP() << "running as root, but the user " << probeUser << " could not be made";
-        const LoaderChild root({rootsOwn.path()});
-        const LoaderChild user({usersOwn.path()}, static_cast<int>(account->uid), static_cast<int>(account->gid));
+        const ProbeChild root({rootsOwn.path()});
+        testing_support::ProbeStart asUser;
+        asUser.user = *account;
+        const ProbeChild user({usersOwn.path()}, asUser);
         ASSERT_TRUE(root.loaded());
         ASSERT_TRUE(user.loaded()) << "the child running as " << probeUser << " could not load its library";
         reading = readAs(*account);
@@ -146,7 +144,7 @@ TEST(Access, WhatTheUserMayNotReadIsLeftOutAndTheRestIsListed) {
         struct stat init {};
         if (stat("/proc/1", &init) != 0 || init.st_uid != 0)
             GTEST_SKIP() << "not root, and no process of root's to hide from this user";
-        const LoaderChild user({usersOwn.path()});
+        const ProbeChild user({usersOwn.path()});
         ASSERT_TRUE(user.loaded());
         reading = readAll();
         EXPECT_FALSE(holds(*reading, rootsOwn.path()));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "compare.h"
 #include "host_window.h"
 #include "scale.h"
@@ -40,12 +41,14 @@ int openDescriptors() {
 
 // A process that starts children one after another until it is stopped:
 // every second one loads and unloads the probe library a few times, the
-// others exit at once.  It reports how many it started.
+// others exit at once.  It reports how many it started.  It ends with the
+// test process; its children end on their own within milliseconds.
 class Churner {
 public:
     Churner() {
         if (pipe(report_) != 0) return;
-        pid_ = fork();
+        const std::string program = testing_support::probeChildProgram(), library = testing_support::probeLibrary();
+        pid_ = testing_support::forkEndingWithParent();
         if (pid_ != 0) {
             close(report_[1]);
             return;
@@ -53,10 +56,10 @@ public:
         close(report_[0]);
         ::signal(SIGTERM, [](int) { stop = 1; });
         unsigned long started = 0;
-        char *cycle[] = {const_cast<char *>(RELIABILITY_PROBE_LOADER), const_cast<char *>("--cycle"),
-                         const_cast<char *>("5"), const_cast<char *>(RELIABILITY_PROBE_PLUGIN), nullptr};
-        char *quick[] = {const_cast<char *>(RELIABILITY_PROBE_LOADER), const_cast<char *>("--cycle"),
-                         const_cast<char *>("0"), const_cast<char *>(RELIABILITY_PROBE_PLUGIN), nullptr};
+        char *cycle[] = {const_cast<char *>(program.c_str()), const_cast<char *>("--cycle"), const_cast<char *>("5"),
+                         const_cast<char *>(library.c_str()), nullptr};
+        char *quick[] = {const_cast<char *>(program.c_str()), const_cast<char *>("--cycle"), const_cast<char *>("0"),
+                         const_cast<char *>(library.c_str()), nullptr};
         while (!stop) {
             pid_t child;
             if (posix_spawn(&child, cycle[0], nullptr, nullptr, started % 2 ? cycle : quick, environ) != 0) break;

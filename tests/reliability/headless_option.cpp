@@ -2,7 +2,7 @@
 // on which input has ended from the start, so the program quits at once
 // once its window is up.
 #include "presentation/headless.h"
-#include "startup/presentation_choice.h"
+#include "presentation/presentation_option.h"
 
 namespace platform {
 
@@ -10,7 +10,7 @@ namespace {
 
 bool always(std::string &) { return true; }
 
-Result<std::unique_ptr<Presentation>> makeHeadless(int &, char **, const char *) {
+Result<std::unique_ptr<Presentation>> makeHeadless(int &, char **, const ModuleNames &) {
     return std::unique_ptr<Presentation>(std::make_unique<HeadlessPresentation>());
 }
 

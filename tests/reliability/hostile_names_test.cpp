@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "compare.h"
 #include "hostile_files.h"
 #include "host_window.h"
-#include "loader_child.h"
 #include "toolhelp/module_source.h"
 #include "toolhelp/proc_scanner.h"
 
@@ -23,7 +23,7 @@ namespace {
 namespace th = platform::toolhelp;
 using reliability::HostileFile;
 using reliability::HostileFiles;
-using reliability::LoaderChild;
+using testing_support::ProbeChild;
 
 constexpr int beforeId = 103, afterId = 104, diffsId = 105;
 
@@ -55,9 +55,9 @@ protected:
         ASSERT_TRUE(hostile.loaded()) << "the child could not load every hostile file";
     }
 
-    HostileFiles files{RELIABILITY_PROBE_PLUGIN};
-    LoaderChild plain{{}};
-    LoaderChild hostile{files.paths()};
+    HostileFiles files{testing_support::probeLibrary()};
+    ProbeChild plain{{}};
+    ProbeChild hostile{files.paths()};
 };
 
 TEST_F(HostileNames, EachReaderListsEveryFileWithinItsFieldsAndLeavesTheOthersAlone) {

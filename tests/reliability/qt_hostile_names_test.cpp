@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "compare.h"
 #include "hostile_files.h"
 #include "list_contents.h"
-#include "loader_child.h"
 #include "presentation/terminal/cell_text.h"
 #include "presentation/qt/list_box_widget.h"
 #include "qt_windows.h"
@@ -117,7 +117,7 @@ public:
         for (const char *name : {"odd\xFE.so", "odd\xFF.so"}) {
             const std::filesystem::path path = folder_ / name;
             std::error_code failed;
-            std::filesystem::copy_file(RELIABILITY_PROBE_PLUGIN, path, failed);
+            std::filesystem::copy_file(testing_support::probeLibrary(), path, failed);
             if (!failed) paths_.push_back(path.string());
         }
     }
@@ -138,14 +138,14 @@ using QtHostileNames = testing_support::QtWindows;
 
 TEST_F(QtHostileNames, EachLineShowsWhatTheTerminalShows) {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "the terminal's widths need a UTF-8 locale";
-    reliability::HostileFiles files(RELIABILITY_PROBE_PLUGIN);
+    reliability::HostileFiles files(testing_support::probeLibrary());
     ASSERT_TRUE(files.valid());
     OddPair odd;
     ASSERT_EQ(odd.paths().size(), 2u);
     std::vector<std::string> loaded = files.paths();
     loaded.insert(loaded.end(), odd.paths().begin(), odd.paths().end());
-    reliability::LoaderChild plain({});
-    reliability::LoaderChild hostile(loaded);
+    testing_support::ProbeChild plain({});
+    testing_support::ProbeChild hostile(loaded);
     ASSERT_TRUE(plain.loaded());
     ASSERT_TRUE(hostile.loaded());
     {

@@ -6,14 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "globals.h"
 #include "list_contents.h"
-#include "presentation/headless.h"
 #include "program_instance.h"
 #include "user/input.h"
-#include "user/window_system.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __lsan_do_recoverable_leak_check();
@@ -44,11 +41,9 @@ int ProgramRun::run() {
     if (child == 0) {
         int result;
         {
-            auto presentation = std::make_unique<platform::HeadlessPresentation>();
-            platform::HeadlessPresentation &headless = *presentation;
-            platform::WindowSystem system(std::move(presentation));
-            platform::toolhelp::ScopedModuleTable table(modules_);
-            table_ = &table;
+            HeadlessSystem system(modules_);
+            system_ = &system;
+            platform::HeadlessPresentation &headless = system.presentation();
             for (Step &step : steps_) headless.whenIdle([this, &step] { step(*this); });
             const HINSTANCE instance = loadProgramInstance();
             result = WinMain(instance, 0, const_cast<char *>(""), SW_SHOWNORMAL);
@@ -71,7 +66,7 @@ int ProgramRun::run() {
     return WEXITSTATUS(status);
 }
 
-void ProgramRun::setModules(std::vector<ModuleRecord> modules) { table_->set(std::move(modules)); }
+void ProgramRun::setModules(std::vector<ModuleRecord> modules) { system_->setModules(std::move(modules)); }
 
 std::vector<std::string> ProgramRun::texts(int listId) const { return listTexts(hMainWnd, listId); }
 

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "toolhelp/module_source.h"
+#include "headless_system.h"
 
 namespace testing_support {
-
-using platform::toolhelp::ModuleRecord;
 
 class ProgramRun {
 public:
@@ -42,7 +40,7 @@ public:
 private:
     std::vector<ModuleRecord> modules_;
     std::vector<Step> steps_;
-    platform::toolhelp::ScopedModuleTable *table_ = nullptr;
+    HeadlessSystem *system_ = nullptr;  // while it runs
 };
 
 }  // namespace testing_support

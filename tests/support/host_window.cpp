@@ -8,10 +8,14 @@ namespace {
 HostWindow *activeHost = nullptr;
 }
 
-HostWindow::HostWindow() {
-    auto presentation = std::make_unique<platform::HeadlessPresentation>();
-    presentation_ = presentation.get();
-    system_ = std::make_unique<platform::WindowSystem>(std::move(presentation));
+HostWindow::HostWindow() : system_(std::make_unique<HeadlessSystem>()) { createHost(); }
+
+HostWindow::HostWindow(std::vector<ModuleRecord> modules)
+    : system_(std::make_unique<HeadlessSystem>(std::move(modules))) {
+    createHost();
+}
+
+void HostWindow::createHost() {
     activeHost = this;
 
     WNDCLASS wc{};

@@ -1,5 +1,6 @@
 // A window system on the headless presentation with one top-level window
-// to hold controls, recording what its controls tell it.
+// to hold controls, recording what its controls tell it.  Made with a module
+// table, TOOLHELP reads that table instead of /proc.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "presentation/headless.h"
-#include "user/window_system.h"
+#include "headless_system.h"
 
 namespace testing_support {
 
@@ -22,10 +22,13 @@ struct Notification {
 class HostWindow {
 public:
     HostWindow();
+    explicit HostWindow(std::vector<ModuleRecord> modules);
     ~HostWindow();
 
     HWND handle() const { return handle_; }
-    platform::HeadlessPresentation &presentation() { return *presentation_; }
+    platform::HeadlessPresentation &presentation() { return system_->presentation(); }
+    // Only for a host made with a module table.
+    void setModules(std::vector<ModuleRecord> modules) { system_->setModules(std::move(modules)); }
 
     HWND addListBox(int id, DWORD style = LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS | LBS_USETABSTOPS,
                     int height = 64);
@@ -39,8 +42,9 @@ public:
 private:
     static LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    platform::HeadlessPresentation *presentation_;
-    std::unique_ptr<platform::WindowSystem> system_;
+    void createHost();
+
+    std::unique_ptr<HeadlessSystem> system_;
     HWND handle_ = 0;
     std::vector<Notification> notifications_;
 };

@@ -19,8 +19,8 @@ namespace {
 
 QStyle::State checkState(WORD check) {
     switch (check) {
-    case 0: return QStyle::State_Off;
-    case 1: return QStyle::State_On;
+    case BST_UNCHECKED: return QStyle::State_Off;
+    case BST_CHECKED: return QStyle::State_On;
     default: return QStyle::State_NoChange;
     }
 }

@@ -3,11 +3,11 @@
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "presentation/qt/text.h"
+#include "support/text.h"
 
 namespace platform::qt {
 
@@ -16,11 +16,6 @@ namespace {
 constexpr int systemFontPixels = 14;
 constexpr int pixelsPerInch = 96;
 constexpr int pointsPerInch = 72;
-
-std::string lowercase(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The DejaVu face that stands in for a Windows face of the same kind.
 const char *familyFor(const std::string &face) {

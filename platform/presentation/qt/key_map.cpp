@@ -7,10 +7,6 @@ namespace platform::qt {
 
 namespace {
 
-constexpr WORD vkF1 = 0x70;
-constexpr WORD vkInsert = 0x2D;
-constexpr WORD vkDelete = 0x2E;
-
 // Keys with a name of their own, and the character each types.
 struct NamedKey {
     int qtKey;
@@ -26,8 +22,8 @@ constexpr std::array namedKeys{
     NamedKey{Qt::Key_PageDown, VK_NEXT, 0},     NamedKey{Qt::Key_Home, VK_HOME, 0},
     NamedKey{Qt::Key_End, VK_END, 0},           NamedKey{Qt::Key_Left, VK_LEFT, 0},
     NamedKey{Qt::Key_Right, VK_RIGHT, 0},       NamedKey{Qt::Key_Up, VK_UP, 0},
-    NamedKey{Qt::Key_Down, VK_DOWN, 0},         NamedKey{Qt::Key_Insert, vkInsert, 0},
-    NamedKey{Qt::Key_Delete, vkDelete, 0},
+    NamedKey{Qt::Key_Down, VK_DOWN, 0},         NamedKey{Qt::Key_Insert, VK_INSERT, 0},
+    NamedKey{Qt::Key_Delete, VK_DELETE, 0},
 };
 
 // The character a letter or digit key types when Qt gives no text (as for
@@ -60,7 +56,7 @@ std::optional<PlatformKey> platformKey(const QKeyEvent &event) {
             return result;
         }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
-        result.virtualKey = static_cast<WORD>(vkF1 + (key - Qt::Key_F1));
+        result.virtualKey = static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
         return result;
     }
     // Letters and digits are their own virtual keys.

@@ -12,26 +12,19 @@ namespace platform::qt {
 
 namespace {
 
-// The MF_ bits of a menu template item.
-constexpr std::uint16_t grayed = 0x0001;
-constexpr std::uint16_t disabled = 0x0002;
-constexpr std::uint16_t checked = 0x0008;
-constexpr std::uint16_t popup = 0x0010;
-constexpr std::uint16_t separator = 0x0800;
-
 void addItems(QWidget &menu, const std::vector<resources::MenuItemTemplate> &items, HWND window);
 
 void addItem(QWidget &menu, const resources::MenuItemTemplate &item, HWND window) {
     auto *bar = qobject_cast<QMenuBar *>(&menu);
     auto *list = qobject_cast<QMenu *>(&menu);
-    const bool isSeparator = (item.flags & separator) != 0 || (item.text.empty() && item.id == 0 && !(item.flags & popup));
+    const bool isSeparator = (item.flags & MF_SEPARATOR) != 0 || (item.text.empty() && item.id == 0 && !(item.flags & MF_POPUP));
     if (isSeparator) {
         if (list != nullptr) list->addSeparator();
         if (bar != nullptr) bar->addSeparator();
         return;
     }
-    const bool enabled = (item.flags & (grayed | disabled)) == 0;
-    if (item.flags & popup) {
+    const bool enabled = (item.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+    if (item.flags & MF_POPUP) {
         auto *sub = new QMenu(shownQtText(item.text), &menu);
         sub->setEnabled(enabled);
         addItems(*sub, item.items, window);
@@ -40,7 +33,7 @@ void addItem(QWidget &menu, const resources::MenuItemTemplate &item, HWND window
     }
     auto *action = new QAction(shownQtText(item.text, ShownOptions{true, false}), &menu);
     action->setEnabled(enabled);
-    if (item.flags & checked) {
+    if (item.flags & MF_CHECKED) {
         action->setCheckable(true);
         action->setChecked(true);
     }

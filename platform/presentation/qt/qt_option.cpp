@@ -1,25 +1,14 @@
 #include "presentation/qt/qt_option.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "presentation/qt/display_probe.h"
 #include "presentation/qt/qt_presentation.h"
-#include "startup/module_image.h"
 #include "support/message_text.h"
+#include "support/text.h"
 
 namespace platform::qt {
-
-namespace {
-
-std::string programName() {
-    std::string name = moduleName;
-    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-}  // namespace
 
 bool canRunQt(std::string &whyNot) {
     const Result<std::string> chosen = choosePlatform(processDisplayEnvironment(), systemDisplayChecks());
@@ -36,8 +25,8 @@ bool canRunQt(std::string &whyNot) {
     return true;
 }
 
-Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv, const char *applicationName) {
-    const std::string program = programName();
+Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv, const ModuleNames &module) {
+    const std::string program = lowercase(module.name);
     if (const char *factor = std::getenv("QT_SCALE_FACTOR"); factor != nullptr && *factor != '\0' &&
                                                               !usableScaleFactor(factor)) {
         std::fprintf(stderr, "%s: QT_SCALE_FACTOR \"%s\" is not a scale between 0.1 and 16; it is ignored.\n",
@@ -45,7 +34,7 @@ Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv,
         ::unsetenv("QT_SCALE_FACTOR");
     }
     return std::unique_ptr<Presentation>(
-        std::make_unique<QtPresentation>(argc, argv, ApplicationNames{applicationName, program}));
+        std::make_unique<QtPresentation>(argc, argv, ApplicationNames{module.description, program}));
 }
 
 }  // namespace platform::qt

@@ -4,8 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "presentation/presentation.h"
-#include "support/result.h"
+#include "presentation/presentation_option.h"
 
 namespace platform::qt {
 
@@ -17,6 +16,6 @@ bool canRunQt(std::string &whyNot);
 // entry is the program's file name (the module name in lower case).  A
 // QT_SCALE_FACTOR that would make the window unusable is dropped, with a
 // warning.
-Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv, const char *applicationName);
+Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv, const ModuleNames &module);
 
 }  // namespace platform::qt

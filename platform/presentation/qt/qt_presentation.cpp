@@ -8,6 +8,7 @@
 #include "presentation/qt/button_widget.h"
 #include "presentation/qt/key_router.h"
 #include "presentation/qt/list_box_widget.h"
+#include "presentation/qt/shown_watch.h"
 #include "presentation/qt/static_widget.h"
 #include "presentation/qt/top_level_widget.h"
 #include "user/window_system.h"
@@ -72,6 +73,7 @@ QtPresentation::QtPresentation(int &argc, char **argv, const ApplicationNames &n
     qApp->installEventFilter(keyRouter_.get());
     quitWatcher_ = std::make_unique<QuitWatcher>(quitting_);
     qApp->installEventFilter(quitWatcher_.get());
+    shownWatch_ = ShownWatch::ifWanted();
 }
 
 QtPresentation::~QtPresentation() {
@@ -188,6 +190,7 @@ void QtPresentation::refreshChanged() {
 bool QtPresentation::waitForInput() {
     if (quitting_) return false;
     refreshChanged();
+    if (shownWatch_) shownWatch_->arm();
     // Blocks until Qt has something: the widgets post what the user did.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return !quitting_;

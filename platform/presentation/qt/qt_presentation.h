@@ -20,6 +20,7 @@ class QApplication;
 namespace platform::qt {
 
 class KeyRouter;
+class ShownWatch;
 class WindowView;
 
 struct ApplicationNames {
@@ -67,6 +68,7 @@ private:
     std::unordered_map<HWND, Entry> views_;
     std::unordered_set<HWND> changed_;  // windows to refresh before the next wait
     bool quitting_ = false;
+    std::unique_ptr<ShownWatch> shownWatch_;  // only while the start-up benchmark waits
 };
 
 }  // namespace platform::qt

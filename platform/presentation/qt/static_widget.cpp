@@ -14,16 +14,14 @@ namespace platform::qt {
 
 namespace {
 
-constexpr DWORD noPrefix = 0x80;  // SS_NOPREFIX: '&' is an ordinary character
-
 // How each text style lays its text out; 0 for styles that show no text.
 int textFlags(DWORD style) {
-    switch (style & 0x0F) {
+    switch (style & SS_TYPEMASK) {
     case SS_LEFT: return Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     case SS_CENTER: return Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     case SS_RIGHT: return Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap;
-    case 0x0B: return Qt::AlignLeft | Qt::AlignTop;  // SS_SIMPLE
-    case 0x0C: return Qt::AlignLeft | Qt::AlignTop;  // SS_LEFTNOWORDWRAP
+    case SS_SIMPLE:
+    case SS_LEFTNOWORDWRAP: return Qt::AlignLeft | Qt::AlignTop;
     default: return 0;
     }
 }
@@ -55,7 +53,7 @@ void StaticWidget::paintEvent(QPaintEvent *) {
     }
     int flags = textFlags(w->style);
     if (flags == 0) return;
-    if (!(w->style & noPrefix)) flags |= Qt::TextShowMnemonic;
+    if (!(w->style & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;  // otherwise '&' is an ordinary character
     QStyleOption option;
     initPlatformStyle(option, this, hwnd());
     style()->drawItemText(&painter, rect(), flags, option.palette, w->isEnabled(), shownText(), QPalette::WindowText);

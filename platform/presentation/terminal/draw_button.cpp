@@ -28,7 +28,7 @@ CellRect faceOf(const Window &button, const std::vector<Glyph> &text) {
 
 std::string checkMark(const ButtonState &state, bool radio) {
     static constexpr const char *marks[] = {" ", "x", "-"};
-    const std::string mark = radio ? (state.check ? "*" : " ") : marks[std::min<WORD>(state.check, 2)];
+    const std::string mark = radio ? (state.check ? "*" : " ") : marks[std::min<WORD>(state.check, BST_INDETERMINATE)];
     return radio ? "(" + mark + ") " : "[" + mark + "] ";
 }
 

@@ -14,8 +14,6 @@ namespace platform::terminal {
 
 namespace {
 
-constexpr DWORD alignMask = 0x0F;
-constexpr DWORD noPrefix = 0x80;  // SS_NOPREFIX: '&' is shown as it is
 constexpr std::uint8_t noColour = 8;
 
 using Line = std::vector<Glyph>;
@@ -57,14 +55,14 @@ bool wraps(const Window &label) { return label.rect.height >= 2 * cellHeight; }
 
 std::vector<Glyph> glyphsOfLabel(const Window &label, bool unicode) {
     TextOptions options = labelText(unicode);
-    options.mnemonics = (label.style & noPrefix) == 0;
+    options.mnemonics = (label.style & SS_NOPREFIX) == 0;  // otherwise '&' is shown as it is
     options.lineBreaks = true;
     return glyphsOf(label.text, options);
 }
 
 // Where a line of `width` cells starts, by the control's alignment.
 int lineColumn(const Window &label, int width) {
-    const DWORD align = label.style & alignMask;
+    const DWORD align = label.style & SS_TYPEMASK;
     if (align == SS_CENTER) return columnAt(label.rect.x + label.rect.width / 2 - width * cellWidth / 2);
     if (align == SS_RIGHT) return cellsOf(label.rect).right() - width;
     return cellsOf(label.rect).col;

@@ -8,10 +8,6 @@ namespace platform::terminal {
 
 namespace {
 
-constexpr std::uint16_t popupFlag = 0x10;
-constexpr std::uint16_t separatorFlag = 0x800;
-constexpr std::uint16_t grayedFlags = 0x01 | 0x02;  // grayed, disabled
-
 const resources::MenuTemplate *menuOf(HWND window) {
     const Window *w = windowOf(window);
     if (w == nullptr || w->menu == 0) return nullptr;
@@ -44,12 +40,12 @@ std::vector<MenuEntry> entriesOf(const OpenMenu &open) {
         MenuEntry entry;
         entry.text = item.text;
         entry.command = item.id;
-        entry.separator = (item.flags & separatorFlag) != 0 || (item.text.empty() && item.id == 0);
+        entry.separator = (item.flags & MF_SEPARATOR) != 0 || (item.text.empty() && item.id == 0);
         // A nested popup cannot open here; it shows, but cannot be chosen.
-        entry.enabled = (item.flags & (grayedFlags | popupFlag)) == 0;
+        entry.enabled = (item.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP)) == 0;
         return entry;
     };
-    if ((bar.flags & popupFlag) == 0) {
+    if ((bar.flags & MF_POPUP) == 0) {
         entries.push_back(entryOf(bar));  // a command on the bar itself
         return entries;
     }

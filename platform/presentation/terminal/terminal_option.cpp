@@ -30,7 +30,7 @@ bool canRunInTerminal(std::string &whyNot) {
     return true;
 }
 
-Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &, char **, const char *) {
+Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &, char **, const ModuleNames &) {
     auto screen = TerminalScreen::open();
     if (!screen) return Failure{"cannot use the terminal: " + screen.reason()};
     return std::unique_ptr<Presentation>(std::make_unique<TerminalPresentation>(std::move(*screen)));

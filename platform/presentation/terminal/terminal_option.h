@@ -2,12 +2,12 @@
 // standard input and output are a terminal that ncurses knows.
 #pragma once
 
-#include "startup/presentation_choice.h"
+#include "presentation/presentation_option.h"
 
 namespace platform::terminal {
 
 bool canRunInTerminal(std::string &whyNot);
-Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &argc, char **argv, const char *applicationName);
+Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &argc, char **argv, const ModuleNames &module);
 
 inline constexpr PresentationOption terminalOption{"terminal", &canRunInTerminal, &makeTerminalPresentation};
 

@@ -57,6 +57,7 @@ void TerminalPresentation::render() {
     shown_.emplace(std::move(screen.canvas));
     shownAt_ = std::chrono::steady_clock::now();
     stale_ = repaintAll_ = false;
+    shownSignal_.send();
 }
 
 void TerminalPresentation::answer(SignalPipe::Event event) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "presentation/presentation.h"
+#include "presentation/shown_signal.h"
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/terminal_screen.h"
 
@@ -51,6 +52,7 @@ private:
     bool stale_ = true;
     bool repaintAll_ = false;
     bool ended_ = false;
+    ShownSignal shownSignal_;  // the first full screen, for the start-up benchmark
 };
 
 }  // namespace platform::terminal

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "headless_system.h"
 #include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/module_rules.h"
@@ -27,6 +28,7 @@ using platform::toolhelp::MapsReader;
 using platform::toolhelp::ModuleRecord;
 using platform::toolhelp::ProcScanner;
 using platform::toolhelp::ProcScanOptions;
+using testing_support::ProbeChild;
 
 // A copy of the probe library under a name the kernel must escape (the
 // newline), with a blank, a literal backslash-digits sequence it leaves
@@ -38,7 +40,7 @@ public:
         if (!tree.valid()) return;
         path = (tree.root() / "tvprobe\xE2\x82\xAC\n x\\101.so").string();
         std::error_code error;
-        std::filesystem::copy_file(TOOLHELP_PROBE_PLUGIN, path, error);
+        std::filesystem::copy_file(testing_support::probeLibrary(), path, error);
         if (error) path.clear();
     }
 
@@ -79,7 +81,7 @@ TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
     ProcScanner scanner({"/proc", GetParam(), {}});
     EXPECT_FALSE(library.find(scanOrFail(scanner))) << "nothing has loaded the library yet";
 
-    ProbeChild first(TOOLHELP_PROBE_CHILD, library.path);
+    ProbeChild first({library.path});
     ASSERT_TRUE(first.loaded());
     auto found = library.find(scanOrFail(scanner));
     ASSERT_TRUE(found);
@@ -90,7 +92,7 @@ TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
     EXPECT_LE(handle, 0x7FFF);
     EXPECT_EQ(scanner.reader(), GetParam());
 
-    ProbeChild second(TOOLHELP_PROBE_CHILD, library.path);
+    ProbeChild second({library.path});
     ASSERT_TRUE(second.loaded());
     found = library.find(scanOrFail(scanner));
     ASSERT_TRUE(found);
@@ -121,7 +123,7 @@ protected:
 TEST_F(ReadersAgree, OnProcessesThatHoldStill) {
     ProbeLibrary library;
     ASSERT_FALSE(library.path.empty());
-    ProbeChild a(TOOLHELP_PROBE_CHILD, library.path), b(TOOLHELP_PROBE_CHILD, library.path);
+    ProbeChild a({library.path}), b({library.path});
     ASSERT_TRUE(a.loaded() && b.loaded());
     const std::vector<int> pids = {a.pid(), b.pid(), ::getpid()};
     ProcScanner text({"/proc", MapsReader::Text, pids}), query({"/proc", MapsReader::Query, pids});
@@ -148,13 +150,13 @@ TEST_F(ReadersAgree, OnCopiesSharedByAllSomeAndOne) {
     for (const Copy &copy : copies) {
         const auto path = (tree.root() / (copy.name + ".so")).string();
         std::error_code error;
-        ASSERT_TRUE(std::filesystem::copy_file(TOOLHELP_PROBE_PLUGIN, path, error)) << error.message();
+        ASSERT_TRUE(std::filesystem::copy_file(testing_support::probeLibrary(), path, error)) << error.message();
         for (const int child : copy.children) loads[static_cast<std::size_t>(child)].push_back(path);
     }
     std::vector<std::unique_ptr<ProbeChild>> children;
     std::vector<int> pids;
     for (const auto &libraries : loads) {
-        children.push_back(std::make_unique<ProbeChild>(TOOLHELP_PROBE_CHILD, libraries));
+        children.push_back(std::make_unique<ProbeChild>(libraries));
         ASSERT_TRUE(children.back()->loaded());
         pids.push_back(children.back()->pid());
     }
@@ -200,6 +202,7 @@ TEST_F(ReadersAgree, OnTheWholeSystemAtQuietMoments) {
 }
 
 TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
+    testing_support::HeadlessSystem system;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     MODULEENTRY entry{};
     entry.dwSize = sizeof entry;

@@ -103,6 +103,77 @@ TEST(ModuleCensus, SortedByTheWholeNameBeyondItsFirstEightBytes) {
                                                "abcdefgi", "acdefghz", "bcdefgha"}));
 }
 
+// Censuses of different processes merged: usage adds up, the least path
+// wins whichever census held it, and a file the absorbing census took over
+// still counts once for each process that census meets afterwards.
+TEST(ModuleCensus, AbsorbedCensusCountsAsIfItsProcessesWereAddedHere) {
+    ModuleCensus mine, theirs, last;
+    ModuleRegistry registry;
+    // The trap first: `theirs` saw its libm in its process 1; `mine` has
+    // met no process yet, so its next one is also its process 1.
+    theirs.beginProcess();
+    theirs.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
+    theirs.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
+    theirs.beginProcess();
+    theirs.addMapping(8, 1, 1, "/b/libc.so.6", PathForm::Raw);
+    mine.absorbShard(theirs, 0, 1);
+    mine.beginProcess();
+    mine.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
+    mine.addMapping(8, 1, 1, "/c/libc.so.6", PathForm::Raw);
+    last.beginProcess();
+    last.addMapping(8, 1, 1, "/a/libc.so.6", PathForm::Raw);
+    last.addMapping(8, 1, 3, "/bin/sh", PathForm::Raw);
+    mine.absorbShard(last, 0, 1);
+
+    const auto records = mine.takeRecords(registry);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].path, "/a/libc.so.6");
+    EXPECT_EQ(records[0].usage, 4);
+    EXPECT_EQ(records[1].path, "/lib/libm.so.6");
+    EXPECT_EQ(records[1].usage, 2);
+    EXPECT_EQ(records[2].path, "/bin/sh");
+    EXPECT_EQ(records[2].usage, 1);
+    EXPECT_TRUE(theirs.takeRecords(registry).empty()) << "what a census gave no longer counts there";
+    EXPECT_TRUE(last.takeRecords(registry).empty());
+}
+
+// Shards split the files between the censuses that take them: together they
+// hold every file once, and taking a shard again finds nothing left.  A
+// census that gave a file away and then counts it anew starts it afresh.
+TEST(ModuleCensus, ShardsTakeEachFileOnce) {
+    constexpr std::size_t kShards = 3;
+    ModuleCensus partial;
+    for (int process = 0; process < 4; ++process) {
+        partial.beginProcess();
+        for (std::uint64_t inode = 1; inode <= 60; ++inode)
+            partial.addMapping(8, 1, inode, "/p" + std::to_string(3 - process) + "/" + std::to_string(inode),
+                               PathForm::Raw);
+    }
+    std::vector<ModuleCensus> shards(kShards);
+    for (std::size_t s = 0; s < kShards; ++s) shards[s].absorbShard(partial, s, kShards);
+    for (std::size_t s = 0; s < kShards; ++s) shards[s].absorbShard(partial, s, kShards);
+    std::size_t files = 0;
+    for (std::size_t s = 0; s < kShards; ++s) {
+        SCOPED_TRACE(s);
+        const auto taken = shards[s].takeFiles();
+        EXPECT_GT(taken.size(), 0u) << "60 files spread over every shard";
+        for (const auto &file : taken) {
+            EXPECT_EQ(file.usage, 4u) << file.path;
+            EXPECT_EQ(file.path, "/p0/" + std::to_string(file.id.inode)) << "the least of the four paths";
+        }
+        files += taken.size();
+    }
+    EXPECT_EQ(files, 60u);
+
+    // The trap: the given-away entry still holds its slot, with no path.
+    partial.beginProcess();
+    partial.addMapping(8, 1, 7, "/z/seven", PathForm::Raw);
+    const auto again = partial.takeFiles();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].path, "/z/seven");
+    EXPECT_EQ(again[0].usage, 1u);
+}
+
 TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
     ModuleCensus census;
     ModuleRegistry registry;

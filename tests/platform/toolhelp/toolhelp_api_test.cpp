@@ -1,6 +1,8 @@
 // ModuleFirst, ModuleNext, ModuleFindName and ModuleFindHandle over a module
-// table, and how often they scan a live source.
+// table, how often they scan a live source, and the module list as a part
+// of its window system.
 
+#include <windows.h>
 #include <toolhelp.h>
 
 #include <gtest/gtest.h>
@@ -10,16 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "headless_system.h"
 #include "toolhelp/module_source.h"
 
 namespace {
 
-using platform::toolhelp::beginMessage;
 using platform::toolhelp::ModuleRecord;
 using platform::toolhelp::ModuleSnapshot;
 using platform::toolhelp::ModuleSource;
 using platform::toolhelp::ScopedModuleSource;
 using platform::toolhelp::ScopedModuleTable;
+using testing_support::HeadlessSystem;
 
 MODULEENTRY freshEntry() {
     MODULEENTRY entry;
@@ -40,16 +43,16 @@ std::vector<std::string> enumerate() {
 }
 
 TEST(ModuleEnumeration, WalksTheTableInTheOrderGiven) {
-    ScopedModuleTable table({row("zeta", 3), row("Alpha", 1), row("mid", 2)});
+    HeadlessSystem system({row("zeta", 3), row("Alpha", 1), row("mid", 2)});
     EXPECT_EQ(enumerate(), (std::vector<std::string>{"zeta", "Alpha", "mid"}));
-    table.set({});
+    system.setModules({});
     EXPECT_TRUE(enumerate().empty());
 }
 
 TEST(ModuleEnumeration, FillsEveryFieldAndTerminatesWithinIt) {
     const std::string longPath = "/" + std::string(300, 'p');
-    ScopedModuleTable table({{"KERNEL", 0x8001, 7, "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE"},
-                             {"overlongname", 5, 65535, longPath}});
+    HeadlessSystem system({{"KERNEL", 0x8001, 7, "C:\\WINDOWS\\SYSTEM\\KRNL386.EXE"},
+                           {"overlongname", 5, 65535, longPath}});
     MODULEENTRY entry = freshEntry();
     ASSERT_TRUE(ModuleFirst(&entry));
     EXPECT_STREQ(entry.szModule, "KERNEL");
@@ -67,7 +70,7 @@ TEST(ModuleEnumeration, FillsEveryFieldAndTerminatesWithinIt) {
 }
 
 TEST(ModuleEnumeration, RefusesAWrongSizeOrPosition) {
-    ScopedModuleTable table({row("A", 1), row("B", 2), row("C", 3)});
+    HeadlessSystem system({row("A", 1), row("B", 2), row("C", 3)});
     for (const DWORD size : {DWORD{0}, DWORD{275}, DWORD{277}, DWORD{0xFFFFFFFF}}) {
         SCOPED_TRACE(size);
         MODULEENTRY entry = freshEntry();
@@ -93,17 +96,17 @@ TEST(ModuleEnumeration, RefusesAWrongSizeOrPosition) {
 }
 
 TEST(ModuleEnumeration, NextWithoutFirstFindsNothing) {
-    ScopedModuleTable table({row("A", 1)});
+    HeadlessSystem system({row("A", 1)});
     MODULEENTRY entry = freshEntry();
     entry.wNext = 1;
     EXPECT_FALSE(ModuleNext(&entry));
 }
 
 TEST(ModuleEnumeration, WalkKeepsItsScanWhenTheTableChanges) {
-    ScopedModuleTable table({row("A", 1), row("B", 2)});
+    HeadlessSystem system({row("A", 1), row("B", 2)});
     MODULEENTRY entry = freshEntry();
     ASSERT_TRUE(ModuleFirst(&entry));
-    table.set({row("X", 9)});
+    system.setModules({row("X", 9)});
     ASSERT_TRUE(ModuleNext(&entry));
     EXPECT_STREQ(entry.szModule, "B");
     EXPECT_EQ(enumerate(), (std::vector<std::string>{"X"}));
@@ -111,8 +114,8 @@ TEST(ModuleEnumeration, WalkKeepsItsScanWhenTheTableChanges) {
 
 TEST(ModuleFindName, MatchesTheWholeNameWithoutRegardToCase) {
     // Longer names first: a prefix match would take them.
-    ScopedModuleTable table({row("USER32", 1), row("USER", 2), row("dup", 3), row("DUP", 4),
-                             row("\xC3\xA9t\xC3\xA9", 5)});
+    HeadlessSystem system({row("USER32", 1), row("USER", 2), row("dup", 3), row("DUP", 4),
+                           row("\xC3\xA9t\xC3\xA9", 5)});
     struct Case {
         const char *name;
         HMODULE handle;
@@ -136,7 +139,7 @@ TEST(ModuleFindName, MatchesTheWholeNameWithoutRegardToCase) {
 }
 
 TEST(ModuleFindName, LeavesTheEntryAloneWhenNothingMatches) {
-    ScopedModuleTable table({row("GDI", 2)});
+    HeadlessSystem system({row("GDI", 2)});
     MODULEENTRY entry = freshEntry();
     ASSERT_EQ(ModuleFindName(&entry, "GDI"), 2);
     EXPECT_EQ(ModuleFindName(&entry, "SOUND"), 0);
@@ -144,19 +147,19 @@ TEST(ModuleFindName, LeavesTheEntryAloneWhenNothingMatches) {
 }
 
 TEST(ModuleFindName, SeesEachSetAtOnce) {
-    ScopedModuleTable table({row("KERNEL", 1, 3)});
+    HeadlessSystem system({row("KERNEL", 1, 3)});
     MODULEENTRY entry = freshEntry();
     EXPECT_EQ(ModuleFindName(&entry, "MMSYSTEM"), 0);
-    table.set({row("KERNEL", 1, 4), row("MMSYSTEM", 6)});
+    system.setModules({row("KERNEL", 1, 4), row("MMSYSTEM", 6)});
     EXPECT_EQ(ModuleFindName(&entry, "mmsystem"), 6);
     ASSERT_EQ(ModuleFindName(&entry, "kernel"), 1);
     EXPECT_EQ(entry.wcUsage, 4);
-    table.set({row("KERNEL", 1, 3)});
+    system.setModules({row("KERNEL", 1, 3)});
     EXPECT_EQ(ModuleFindName(&entry, "MMSYSTEM"), 0);
 }
 
 TEST(ModuleFindName, ModuleNextGoesOnFromTheModuleFound) {
-    ScopedModuleTable table({row("A", 1), row("B", 2), row("C", 3)});
+    HeadlessSystem system({row("A", 1), row("B", 2), row("C", 3)});
     MODULEENTRY entry = freshEntry();
     ASSERT_EQ(ModuleFindName(&entry, "b"), 2);
     ASSERT_TRUE(ModuleNext(&entry));
@@ -174,7 +177,7 @@ TEST(ModuleFindName, FindsEveryModuleOfALargeTable) {
     }
     // Mod6 moves far down, behind MOD6, which then comes first.
     std::swap(rows[10], rows[40000]);
-    ScopedModuleTable table(rows);
+    HeadlessSystem system(rows);
     MODULEENTRY entry = freshEntry();
     for (std::uint16_t i = 1; i <= 32000; ++i) {
         const std::string name = "mOD" + std::to_string(i);
@@ -186,7 +189,7 @@ TEST(ModuleFindName, FindsEveryModuleOfALargeTable) {
 }
 
 TEST(ModuleFindHandle, FindsTheFirstModuleWithThatHandle) {
-    ScopedModuleTable table({row("A", 9), row("B", 7), row("C", 7)});
+    HeadlessSystem system({row("A", 9), row("B", 7), row("C", 7)});
     MODULEENTRY entry = freshEntry();
     EXPECT_EQ(ModuleFindHandle(&entry, 7), 7);
     EXPECT_STREQ(entry.szModule, "B");
@@ -195,7 +198,7 @@ TEST(ModuleFindHandle, FindsTheFirstModuleWithThatHandle) {
 }
 
 TEST(ModuleSourceGuard, InnerSourceGivesWayToTheOuterOne) {
-    ScopedModuleTable outer({row("OUTER", 1)});
+    HeadlessSystem outer({row("OUTER", 1)});
     {
         ScopedModuleTable inner({row("INNER", 2)});
         EXPECT_EQ(enumerate(), (std::vector<std::string>{"INNER"}));
@@ -231,7 +234,10 @@ protected:
         return ModuleFirst(&entry);
     }
 
+    void beginMessage() { system.windows().beginMessage(); }
+
     int scans = 0;
+    HeadlessSystem system;
     ScopedModuleSource source{std::make_unique<CountingSource>(scans)};
 };
 
@@ -267,6 +273,67 @@ TEST_F(Freshness, AScanFromAnEarlierSourceIsNotReused) {
         EXPECT_EQ(usageFound("KERNEL"), 50);
     }
     EXPECT_EQ(usageFound("KERNEL"), 2);
+}
+
+// The usage each lookup found, as a window procedure sees it.
+std::vector<WORD> *lookupsSeen = nullptr;
+
+LRESULT CALLBACK LookingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_USER) return DefWindowProc(hwnd, message, wParam, lParam);
+    for (const char *name : {"KERNEL", "user"}) {
+        MODULEENTRY entry = freshEntry();
+        lookupsSeen->push_back(ModuleFindName(&entry, name) ? entry.wcUsage : WORD{0});
+    }
+    return 0;
+}
+
+TEST_F(Freshness, EachMessageTheLoopDispatchesScansOnce) {
+    std::vector<WORD> seen;
+    lookupsSeen = &seen;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = LookingProc;
+    wc.lpszClassName = "Looking";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const HWND window = CreateWindow("Looking", "", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0);
+    PostMessage(window, WM_USER, 0, 0);
+    PostMessage(window, WM_USER, 0, 0);
+    PostQuitMessage(0);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    lookupsSeen = nullptr;
+    EXPECT_EQ(seen, (std::vector<WORD>{1, 1, 2, 2}));
+    EXPECT_EQ(scans, 2);
+}
+
+// Like every call of the API, TOOLHELP needs a window system, and says so
+// rather than keep a list of its own.
+TEST(ModuleListOfASystem, NeedsAWindowSystem) {
+    MODULEENTRY entry = freshEntry();
+    EXPECT_DEATH(ModuleFirst(&entry), "no window system exists");
+    EXPECT_DEATH(ModuleFindName(&entry, "KERNEL"), "no window system exists");
+}
+
+// TOOLHELP's state is its window system's: nothing of it reaches the next.
+TEST(ModuleListOfASystem, EndsWithItsWindowSystem) {
+    MODULEENTRY entry = freshEntry();
+    {
+        HeadlessSystem first({row("A", 1), row("B", 2)});
+        ASSERT_TRUE(ModuleFirst(&entry));
+    }
+    HeadlessSystem second({row("X", 1), row("Y", 2)});
+    EXPECT_FALSE(ModuleNext(&entry)) << "the walk of the system before was still there";
+    EXPECT_EQ(ModuleFindName(&entry, "A"), 0);
+    EXPECT_EQ(enumerate(), (std::vector<std::string>{"X", "Y"}));
+}
+
+TEST(ModuleListOfASystem, AGuardThatOutlivesItsSystemLeavesTheNextOneAlone) {
+    auto first = std::make_unique<HeadlessSystem>();
+    auto stale = std::make_unique<ScopedModuleTable>(std::vector<ModuleRecord>{row("STALE", 1)});
+    first.reset();
+    HeadlessSystem next({row("NEXT", 2)});
+    stale.reset();
+    EXPECT_EQ(enumerate(), (std::vector<std::string>{"NEXT"}));
 }
 
 }  // namespace

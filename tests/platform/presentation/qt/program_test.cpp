@@ -20,12 +20,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "../../toolhelp/child_process.h"
+#include "child_process.h"
 #include "globals.h"
 #include "list_contents.h"
 #include "presentation/qt/button_widget.h"
@@ -44,6 +46,7 @@ using testing_support::listTexts;
 using platform::qt::QtPresentation;
 using platform::qt::StaticWidget;
 using platform::qt::TopLevelWidget;
+using testing_support::ProbeChild;
 using testing_support::ProgramScript;
 using testing_support::ScriptStep;
 
@@ -67,6 +70,32 @@ std::vector<std::string> probeLines(const std::string &library) {
     }
     return found;
 }
+
+// A copy of the probe library in a folder of its own, so that only this
+// test's probe child maps it.
+class PrivateLibrary {
+public:
+    PrivateLibrary() {
+        char pattern[] = "/tmp/tarvelin-qt-probe-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return;
+        folder_ = pattern;
+        const std::filesystem::path path = folder_ / "libqtprobe.so";
+        std::error_code failed;
+        if (std::filesystem::copy_file(testing_support::probeLibrary(), path, failed)) path_ = path.string();
+    }
+    ~PrivateLibrary() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    PrivateLibrary(const PrivateLibrary &) = delete;
+    PrivateLibrary &operator=(const PrivateLibrary &) = delete;
+
+    const std::string &path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
 
 QWidget *widgetFor(QtPresentation &qt, HWND dialog, int id) { return qt.widgetOf(GetDlgItem(dialog, id)); }
 
@@ -106,7 +135,9 @@ int runProgram() {
     platform::WindowSystem system(std::move(owned));
     const HINSTANCE instance = testing_support::loadProgramInstance();
 
-    const std::string library = QT_PROBE_PLUGIN;
+    const PrivateLibrary copy;
+    const std::string &library = copy.path();
+    EXPECT_FALSE(library.empty()) << "could not copy the probe library";
     std::unique_ptr<ProbeChild> probe;
     HWND about = 0;
     const char *const marker = "~ not a module";
@@ -122,7 +153,7 @@ int runProgram() {
          [&] {
              EXPECT_EQ(SendDlgItemMessage(hMainWnd, IDC_BYNAME, BM_GETCHECK, 0, 0), 1);
              EXPECT_EQ(SendDlgItemMessage(hMainWnd, IDC_BYCOUNT, BM_GETCHECK, 0, 0), 0);
-             probe = std::make_unique<ProbeChild>(TOOLHELP_PROBE_CHILD, library);
+             probe = std::make_unique<ProbeChild>(std::vector<std::string>{library});
              ASSERT_TRUE(probe->loaded());
              click(hMainWnd, IDC_LISTDIFF);
          }},
@@ -133,7 +164,7 @@ int runProgram() {
              const std::vector<std::string> f = fields(lines[0]);
              EXPECT_EQ(f[3], "so");
              EXPECT_EQ(f[1], "1  ") << "only the probe child maps it";
-             EXPECT_EQ(f[0], "libtarvel") << "the file's base name, cut to nine bytes";
+             EXPECT_EQ(f[0], "libqtprob") << "the file's base name, cut to nine bytes";
              saveArtifact(qt.widgetOf(hMainWnd), "main_window.png");
              // A line no pass writes: the rebuild must take it away.
              SendDlgItemMessage(hMainWnd, IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(marker));

@@ -3,7 +3,6 @@
 // line, and Qt never gets to end it.
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,14 +24,12 @@ public:
     ProgramOnScreen(const std::string &display, const std::vector<std::string> &variables) {
         int err[2];
         if (::pipe2(err, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        program_ = std::make_unique<SpawnedProcess>(std::vector<std::string>{TARVELIN_PROGRAM},
-                                                    programEnvironment(display, variables), &actions);
-        posix_spawn_file_actions_destroy(&actions);
+        const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        testing_support::ChildStart start;
+        start.environment = programEnvironment(display, variables);
+        start.descriptors = {{nothing, STDIN_FILENO}, {err[1], STDOUT_FILENO}, {err[1], STDERR_FILENO}};
+        program_ = std::make_unique<testing_support::ChildProcess>(std::vector<std::string>{TARVELIN_PROGRAM}, start);
+        if (nothing >= 0) ::close(nothing);
         ::close(err[1]);
         errors_ = err[0];
     }
@@ -40,7 +37,7 @@ public:
         if (errors_ >= 0) ::close(errors_);
     }
 
-    SpawnedProcess &process() { return *program_; }
+    testing_support::ChildProcess &process() { return *program_; }
     // What it wrote, once it has ended.
     std::string output() {
         std::string text;
@@ -50,7 +47,7 @@ public:
     }
 
 private:
-    std::unique_ptr<SpawnedProcess> program_;
+    std::unique_ptr<testing_support::ChildProcess> program_;
     int errors_ = -1;
 };
 

@@ -46,13 +46,12 @@ std::string windowName(xcb_connection_t *connection, xcb_window_t window) {
 VirtualScreen::VirtualScreen() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    server = std::make_unique<SpawnedProcess>(
+    testing_support::ChildStart start;
+    start.environment = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+    start.descriptors = {{fds[1], 3}};
+    server = std::make_unique<testing_support::ChildProcess>(
         std::vector<std::string>{XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "800x560x24", "-nolisten", "tcp"},
-        std::vector<std::string>{"PATH=/usr/bin:/bin"}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+        start);
     ::close(fds[1]);
     std::string number;
     const auto deadline = Clock::now() + generous;
@@ -82,7 +81,7 @@ ScreenWatch::~ScreenWatch() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
 }
 
-xcb_window_t ScreenWatch::waitForMapped(const std::string &name, const SpawnedProcess &program) {
+xcb_window_t ScreenWatch::waitForMapped(const std::string &name, testing_support::ChildProcess &program) {
     xcb_window_t window = XCB_WINDOW_NONE;
     const auto deadline = Clock::now() + generous;
     pollfd watch{xcb_get_file_descriptor(connection_), POLLIN, 0};

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "spawned_process.h"
+#include "child_process.h"
 
 namespace xvfb_test {
 
@@ -24,7 +24,7 @@ struct VirtualScreen {
     VirtualScreen(const VirtualScreen &) = delete;
     VirtualScreen &operator=(const VirtualScreen &) = delete;
 
-    std::unique_ptr<SpawnedProcess> server;
+    std::unique_ptr<testing_support::ChildProcess> server;
     std::string display;
 };
 
@@ -41,7 +41,7 @@ public:
     xcb_window_t root() const { return root_; }
 
     // The first window named `name` mapped while `program` runs; XCB_WINDOW_NONE if none within the limit.
-    xcb_window_t waitForMapped(const std::string &name, const SpawnedProcess &program);
+    xcb_window_t waitForMapped(const std::string &name, testing_support::ChildProcess &program);
     QImage grab(xcb_window_t window) const;
     // Width and height; 0 by 0 when the window is gone.
     std::pair<int, int> size(xcb_window_t window) const;

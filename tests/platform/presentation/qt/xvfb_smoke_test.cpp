@@ -23,7 +23,9 @@ TEST(XvfbSmoke, RealWindowDrawsAndClosesThroughTheWindowManagersRequest) {
     ScreenWatch watch(screen.display);
     ASSERT_TRUE(watch.connected());
 
-    SpawnedProcess program({TARVELIN_PROGRAM}, programEnvironment(screen.display));
+    testing_support::ChildStart start;
+    start.environment = programEnvironment(screen.display);
+    testing_support::ChildProcess program({TARVELIN_PROGRAM}, start);
     ASSERT_TRUE(program.started());
     const xcb_window_t window = watch.waitForMapped("Tarvelin", program);
     ASSERT_NE(window, XCB_WINDOW_NONE) << "no window named Tarvelin was mapped";

@@ -17,7 +17,7 @@ namespace {
 
 using namespace terminal_test;
 
-const std::string probeChild = TERMINAL_PROBE_CHILD;
+using testing_support::ProbeChild;
 
 // A module name no other process on the machine holds (another run of these
 // tests, say): `stem` and this process's id, within nine bytes.
@@ -45,7 +45,7 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     const std::string name = ownName("zzt");
     const std::string path = library(name + ".so");
-    ProbeChild child(probeChild, path);
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
 
     session_->keys({"M-l"});
@@ -79,7 +79,7 @@ TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsCon
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     const std::string name = ownName("zzc");
-    ProbeChild child(probeChild, library(name + ".so"));
+    ProbeChild child({library(name + ".so")});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l"});
     showLastDifference();
@@ -159,7 +159,7 @@ TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
 TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    ProbeChild child(probeChild, library("zz\x1b[31mred.so"));
+    ProbeChild child({library("zz\x1b[31mred.so")});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l"});
     showLastDifference();
@@ -177,7 +177,7 @@ TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     const std::string name = ownName("zze");
-    ProbeChild child(probeChild, library(name + std::string(80, '\xfe') + "tail.so"));
+    ProbeChild child({library(name + std::string(80, '\xfe') + "tail.so")});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l"});
     showLastDifference();

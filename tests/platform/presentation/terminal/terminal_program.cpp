@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
+
 namespace terminal_test {
 
 namespace fs = std::filesystem;
@@ -138,7 +140,7 @@ bool TerminalProgram::programEnded() const {
 
 std::string TerminalProgram::library(const std::string &name) const {
     const fs::path path = dir_ / name;
-    fs::copy_file(TERMINAL_PROBE_PLUGIN, path, fs::copy_options::overwrite_existing);
+    fs::copy_file(testing_support::probeLibrary(), path, fs::copy_options::overwrite_existing);
     return path.string();
 }
 

@@ -1,7 +1,8 @@
-// Loads every library named on its command line with dlopen(), reports "R"
-// (or "F" when one fails) on standard output, and keeps them mapped until
-// its standard input closes.  A path too long to open in one call is
-// reached folder by folder, and the library then opened from there.
+// The tests' probe child.  Loads every library named on its command line
+// with dlopen(), reports "R" (or "F" when one fails) on standard output, and
+// keeps them mapped until its standard input closes.  A path too long to
+// open in one call is reached folder by folder, and the library then opened
+// from there.
 //
 // With --cycle N LIBRARY it loads and unloads the library N times and exits.
 #include <dlfcn.h>

@@ -1,0 +1,33 @@
+// How a presentation is offered to the start-up code: whether it can run
+// here, and how to make one for the program being started.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "presentation/presentation.h"
+#include "support/result.h"
+
+namespace platform {
+
+// The program a presentation shows, from its module settings.
+struct ModuleNames {
+    const char *name;         // NAME, e.g. "TARVELIN"
+    const char *description;  // DESCRIPTION, the name shown to users
+};
+
+struct PresentationOption {
+    const char *name;
+    // Whether it can run here; if not, why not, as a clause of a sentence.
+    bool (*canRun)(std::string &whyNot);
+    // The presentation, or why it could not be made after all.
+    Result<std::unique_ptr<Presentation>> (*make)(int &argc, char **argv, const ModuleNames &module);
+};
+
+// The presentations the program is linked with, in order of preference: the
+// first that can run shows it.  The start-up code holds the program's table;
+// a test build may link one of its own.
+std::span<const PresentationOption> presentationOptions();
+
+}  // namespace platform
