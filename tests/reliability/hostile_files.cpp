@@ -74,14 +74,16 @@ HostileFiles::HostileFiles(const std::string &library) {
     made = add("C1 control", root, "c1\xC2\x9B" "2J.so", "c1\xC2\x9B" "2J", library) && made;
     made = add("DEL", root, "del\x7F" "ete.so", "del\x7F" "ete", library) && made;
     made = add("right-to-left override", root, "rlo\u202Eos.so", "rlo\u202Eos", library) && made;
-    made = add("other bidi controls", root, "\u2066\u200F\u202A.so", "\u2066\u200F\u202A", library) && made;
+    // Names start with a letter here, so that none sorts after the "zz"
+    // names other tests look for at the end of the differences.
+    made = add("other bidi controls", root, "bi\u2066\u200F.so", "bi\u2066\u200F", library) && made;
     made = add("Arabic letter mark", root, "alm\u061C.so", "alm\u061C", library) && made;
     made = add("zero width space", root, "libc\u200B.so", "libc\u200B", library) && made;
     made = add("zero width joiners", root, "zw\u200C\u200D.so", "zw\u200C\u200D", library) && made;
     made = add("word joiner, invisible plus", root, "wj\u2060\u2064.so", "wj\u2060\u2064", library) && made;
     made = add("grapheme joiner", root, "cgj\u034F.so", "cgj\u034F", library) && made;
     made = add("soft hyphen", root, "soft\u00ADhy.so", "soft\u00ADhy", library) && made;
-    made = add("Hangul filler", root, "\u3164.so", "\u3164", library) && made;
+    made = add("Hangul filler", root, "hf\u3164.so", "hf\u3164", library) && made;
     made = add("tag character", root, "tag\U000E0041.so", "tag\U000E0041", library) && made;
     made = add("variation selector", root, "vs\uFE0F.so", "vs\uFE0F", library) && made;
 
