@@ -150,7 +150,10 @@ class Client:
             time.sleep(0.02)
 
     def heard_event(self, kind, role, name, detail):
-        return (kind, role, name, detail) in self.events
+        return self.times_heard(kind, role, name, detail) > 0
+
+    def times_heard(self, kind, role, name, detail):
+        return self.events.count((kind, role, name, detail))
 
 
 def children(node):
@@ -378,14 +381,22 @@ def run_inner(args):
         check(list(diffs.queryTable().getSelectedRows()) == [index], "the table gives the selected row")
         client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", item.name, 1),
                         "the selection announced")
-        client.wait_for(lambda: client.heard_event("focus:", "list item", item.name, 0)
-                        or client.heard_event("object:state-changed:focused", "list item", item.name, 1),
-                        "the focus on the line announced")
+        client.wait_for(lambda: client.heard_event("focus:", "list item", item.name, 0), "the focus on the line announced")
+        line = item.name
         tree = ["The main window after List differences, the probe line selected:"]
         dump(main, tree, all_items=False)
         tree.append("")
         tree.append("Its differences list:")
         dump(diffs, tree, all_items=True)
+
+        # A click on the selected line changes nothing; one on another line
+        # (the probe child's program is new too) moves the selection.
+        do_action(item, "Press")
+        other = next(i for i in children(diffs) if i.name != line)
+        do_action(other, "Press")
+        client.wait_for(lambda: "selected" in states(other) and "selected" not in states(item), "the selection moved")
+        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", line, 0)
+                        and client.heard_event("focus:", "list item", other.name, 0), "the move announced")
 
         # by count: checked, the list built again (the selection gone with it).
         do_action(by_count, "Toggle")
@@ -397,6 +408,8 @@ def run_inner(args):
         # by name off: new modules are no longer listed.
         do_action(by_name, "Toggle")
         client.wait_for(lambda: "checked" not in states(by_name), "by name unchecked")
+        client.wait_for(lambda: client.heard_event("object:state-changed:checked", "check box", "by name", 0),
+                        "by name's check announced")
         client.wait_for(lambda: not probe_items(diffs, library), "the new library no longer listed")
 
         # The About box, from the menu.
@@ -419,6 +432,14 @@ def run_inner(args):
         do_action(find(about, "push button", "OK"), "Press")
         client.wait_for(lambda: all(w.getRoleName() != "dialog" for w in children(app)), "the About box gone")
         client.wait_for(lambda: "enabled" in states(main), "the main window free again")
+
+        # Each change was told once, though the lists were drawn again and again
+        # (and the selected line clicked again).
+        for event, times in [(("focus:", "list item", line, 0), 1),
+                             (("object:state-changed:selected", "list item", line, 1), 1),
+                             (("object:state-changed:checked", "check box", "by count", 1), 1),
+                             (("object:state-changed:checked", "check box", "by name", 0), 1)]:
+            check(client.times_heard(*event) == times, f"heard {event} {client.times_heard(*event)} times")
 
         close_window(display, "Tarvelin")
         try:
