@@ -11,6 +11,12 @@ the states and the list, and the changes are announced as events.
 Run by ctest.  The outer run starts the test in a session of its own under
 dbus-run-session, and afterwards ends whatever of that session is left (the
 accessibility bus and its registry are started by D-Bus activation).
+
+    accessibility_test.py --dump
+
+prints what a screen reader reads of each Tarvelin running on this desktop
+session (start it with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 when no screen
+reader has switched accessibility on).
 """
 
 import argparse
@@ -32,14 +38,20 @@ WHOLE_RUN = 240  # the inner run, inside ctest's own limit
 
 def parse_arguments():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--probe-child", required=True)
-    parser.add_argument("--probe-library", required=True)
-    parser.add_argument("--xvfb", required=True)
-    parser.add_argument("--dbus-run-session", required=True)
-    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--dump", action="store_true", help="print the tree of each running Tarvelin")
+    parser.add_argument("--program")
+    parser.add_argument("--probe-child")
+    parser.add_argument("--probe-library")
+    parser.add_argument("--xvfb")
+    parser.add_argument("--dbus-run-session")
+    parser.add_argument("--artifacts")
     parser.add_argument("--inner", action="store_true")
-    return parser.parse_args()
+    args = parser.parse_args()
+    needed = ["program", "probe_child", "probe_library", "xvfb", "dbus_run_session", "artifacts"]
+    missing = [name for name in needed if getattr(args, name) is None]
+    if not args.dump and missing:
+        parser.error("the test needs --" + ", --".join(name.replace("_", "-") for name in missing))
+    return args
 
 
 # --- The outer run: a session of its own, and nothing left behind. ---------
@@ -241,6 +253,11 @@ def start_probe(probe_child, library, stack):
     return child
 
 
+def press_key(display, key):
+    """A key on the keyboard, to the window that has the input focus."""
+    subprocess.run(["xdotool", "key", key], check=True, env=dict(os.environ, DISPLAY=display))
+
+
 def close_window(display, title):
     """What a window manager does for its close button: WM_DELETE_WINDOW."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True,
@@ -397,6 +414,20 @@ def run_inner(args):
         client.wait_for(lambda: "selected" in states(other) and "selected" not in states(item), "the selection moved")
         client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", line, 0)
                         and client.heard_event("focus:", "list item", other.name, 0), "the move announced")
+        # Each change was told once (the selected line clicked again is none).
+        for event in [("focus:", "list item", line, 0), ("object:state-changed:selected", "list item", line, 1)]:
+            check(client.times_heard(*event) == 1, f"heard {event} {client.times_heard(*event)} times")
+
+        # The user moves along the list with the keyboard: the line moved to
+        # is selected and focused, and told.
+        at = other.getIndexInParent()
+        key, neighbour = ("Up", at - 1) if at > 0 else ("Down", at + 1)
+        target = diffs.getChildAtIndex(neighbour)
+        told = client.times_heard("focus:", "list item", target.name, 0)
+        press_key(display, key)
+        client.wait_for(lambda: {"selected", "focused"} <= states(target), f"{key} selecting the next line")
+        client.wait_for(lambda: client.times_heard("focus:", "list item", target.name, 0) == told + 1,
+                        "the line moved to announced")
 
         # by count: checked, the list built again (the selection gone with it).
         do_action(by_count, "Toggle")
@@ -433,13 +464,10 @@ def run_inner(args):
         client.wait_for(lambda: all(w.getRoleName() != "dialog" for w in children(app)), "the About box gone")
         client.wait_for(lambda: "enabled" in states(main), "the main window free again")
 
-        # Each change was told once, though the lists were drawn again and again
-        # (and the selected line clicked again).
-        for event, times in [(("focus:", "list item", line, 0), 1),
-                             (("object:state-changed:selected", "list item", line, 1), 1),
-                             (("object:state-changed:checked", "check box", "by count", 1), 1),
-                             (("object:state-changed:checked", "check box", "by name", 0), 1)]:
-            check(client.times_heard(*event) == times, f"heard {event} {client.times_heard(*event)} times")
+        # Each toggle was told once, though the lists were drawn again and again.
+        for event in [("object:state-changed:checked", "check box", "by count", 1),
+                      ("object:state-changed:checked", "check box", "by name", 0)]:
+            check(client.times_heard(*event) == 1, f"heard {event} {client.times_heard(*event)} times")
 
         close_window(display, "Tarvelin")
         try:
@@ -450,8 +478,24 @@ def run_inner(args):
         return 0
 
 
+def dump_running():
+    client = Client()
+    apps = [a for a in children(client.desktop) if a is not None and a.name == "Tarvelin"]
+    for app in apps:
+        lines = []
+        for window in children(app):
+            dump(window, lines)
+        print(f"Tarvelin, process {app.get_process_id()}:")
+        print("\n".join(lines))
+    if not apps:
+        print("no Tarvelin on the accessibility bus", file=sys.stderr)
+    return 0 if apps else 1
+
+
 def main():
     args = parse_arguments()
+    if args.dump:
+        return dump_running()
     if not args.inner:
         return run_outer(args)
     try:
