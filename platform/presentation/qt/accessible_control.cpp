@@ -24,6 +24,7 @@ AccessibleControl::AccessibleControl(QWidget *widget, HWND hwnd, QAccessible::Ro
 bool AccessibleControl::isValid() const { return QAccessibleWidget::isValid() && platformWindow(hwnd_) != nullptr; }
 
 QAccessibleInterface *AccessibleControl::parent() const {
+    if (!isValid()) return nullptr;
     // The client area of a top-level window is no node: a child's parent is
     // the nearest widget that shows a window.
     if (!widget()->isWindow())

@@ -78,7 +78,7 @@ int AccessibleList::childCount() const {
 }
 
 QAccessibleInterface *AccessibleList::item(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (!isValid() || index < 0 || index >= childCount()) return nullptr;
     const auto found = items_.find(index);
     if (found != items_.end())
         if (QAccessibleInterface *known = QAccessible::accessibleInterface(found->second)) return known;
@@ -93,14 +93,15 @@ int AccessibleList::indexOfChild(const QAccessibleInterface *child) const {
 }
 
 QAccessibleInterface *AccessibleList::childAt(int x, int y) const {
-    const ListBoxState *state = listBoxState(hwnd());
+    const ListBoxState *state = isValid() ? listBoxState(hwnd()) : nullptr;
+    if (state == nullptr) return nullptr;
     const QPoint at = list()->viewport()->mapFromGlobal(QPoint(x, y));
-    if (state == nullptr || !list()->viewport()->rect().contains(at)) return nullptr;
+    if (!list()->viewport()->rect().contains(at)) return nullptr;
     return item(state->topIndex + at.y() / std::max(1, state->itemHeight));
 }
 
 QAccessibleInterface *AccessibleList::focusChild() const {
-    return hasPlatformFocus(hwnd()) ? item(list()->caretRow()) : nullptr;
+    return isValid() && hasPlatformFocus(hwnd()) ? item(list()->caretRow()) : nullptr;
 }
 
 QAccessible::State AccessibleList::state() const {
