@@ -28,8 +28,6 @@ namespace {
 using platform::qt::AccessibleControl;
 using testing_support::QtWindows;
 
-constexpr DWORD noPrefix = 0x80;  // SS_NOPREFIX
-
 class Accessible : public QtWindows {
 protected:
     QAccessibleInterface *of(HWND hwnd) const { return QAccessible::queryAccessibleInterface(widgetOf(hwnd)); }
@@ -135,7 +133,7 @@ TEST_F(Accessible, NamesReadAsShownWithoutTheMnemonicMarker) {
         EXPECT_EQ(of(label)->text(QAccessible::Name), row.name);
     }
 
-    const HWND plain = makeChild("STATIC", "Salt & Pepper &&", SS_LEFT | noPrefix, 900);
+    const HWND plain = makeChild("STATIC", "Salt & Pepper &&", SS_LEFT | SS_NOPREFIX, 900);
     EXPECT_EQ(of(plain)->text(QAccessible::Name), QStringLiteral("Salt & Pepper &&")) << "SS_NOPREFIX";
     SetWindowText(main(), "Tarvelin [*] 2");
     pump();
