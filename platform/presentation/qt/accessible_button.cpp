@@ -23,7 +23,7 @@ QAccessible::Role roleOf(HWND hwnd) {
 
 WORD checkOf(HWND hwnd) {
     const ButtonState *state = buttonState(hwnd);
-    return state != nullptr ? state->check : 0;
+    return state != nullptr ? state->check : WORD{BST_UNCHECKED};
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ QAccessible::State AccessibleButton::state() const {
     case QAccessible::RadioButton:
         state.focusable = true;
         state.checkable = true;
-        state.checked = button->check == 1;
-        state.checkStateMixed = button->check == 2;
+        state.checked = button->check == BST_CHECKED;
+        state.checkStateMixed = button->check == BST_INDETERMINATE;
         state.pressed = button->pushed;
         break;
     default: break;

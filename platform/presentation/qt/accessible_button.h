@@ -26,7 +26,7 @@ protected:
     QString shortcut() const override;
 
 private:
-    WORD announcedCheck_ = 0;
+    WORD announcedCheck_ = BST_UNCHECKED;
 };
 
 }  // namespace platform::qt
