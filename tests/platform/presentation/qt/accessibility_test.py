@@ -409,7 +409,9 @@ def run_inner(args):
         # A click on the selected line changes nothing; one on another line
         # (the probe child's program is new too) moves the selection.
         do_action(item, "Press")
-        other = next(i for i in children(diffs) if i.name != line)
+        others = [i for i in children(diffs) if i.name != line]
+        check(others, "the probe child's program is not listed as new")
+        other = others[0]
         do_action(other, "Press")
         client.wait_for(lambda: "selected" in states(other) and "selected" not in states(item), "the selection moved")
         client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", line, 0)
