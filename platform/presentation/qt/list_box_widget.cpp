@@ -66,6 +66,18 @@ int ListBoxWidget::wholeRows() const {
     return std::max(1, viewport()->height() / rowHeight);
 }
 
+int ListBoxWidget::caretRow() const {
+    const ListBoxState *state = listBoxState(hwnd());
+    if (state == nullptr || state->items.empty()) return -1;
+    return state->items.contains(state->selection) ? state->selection : state->topIndex;
+}
+
+QRect ListBoxWidget::rowRect(int index) const {
+    const ListBoxState *state = listBoxState(hwnd());
+    if (state == nullptr) return {};
+    return QRect(0, (index - state->topIndex) * state->itemHeight, viewport()->width(), state->itemHeight);
+}
+
 void ListBoxWidget::syncScrollBars() {
     const ListBoxState *state = listBoxState(hwnd());
     if (state == nullptr) return;
@@ -146,21 +158,20 @@ void ListBoxWidget::paintEvent(QPaintEvent *) {
     const int rowHeight = state->itemHeight;
     const int width = viewport()->width();
     const bool focused = hasPlatformFocus(hwnd());
-    // The focus frame sits on the selected item, or on the top one.
-    const int caret = state->selection >= 0 ? state->selection : state->topIndex;
+    const int caret = caretRow();
 
     for (int row = 0; row * rowHeight < viewport()->height(); ++row) {
         const int index = state->topIndex + row;
         if (!state->items.contains(index)) break;
-        const QRect rowRect(0, row * rowHeight, width, rowHeight);
+        const QRect rect = rowRect(index);
         const bool selected = index == state->selection;
-        if (selected) painter.fillRect(rowRect, option.palette.brush(QPalette::Highlight));
+        if (selected) painter.fillRect(rect, option.palette.brush(QPalette::Highlight));
         painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        drawRow(painter, index, rowRect.y(), rowHeight);
+        drawRow(painter, index, rect.y(), rowHeight);
         if (focused && index == caret) {
             QStyleOptionFocusRect frame;
             frame.QStyleOption::operator=(option);
-            frame.rect = rowRect;
+            frame.rect = rect;
             frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
         }

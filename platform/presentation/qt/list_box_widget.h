@@ -31,6 +31,12 @@ public:
     std::vector<Column> rowColumns(int index) const;
     // How many rows the viewport shows whole.
     int wholeRows() const;
+    // The row the focus frame marks while the list has the focus: the
+    // selected one, or the top one; -1 when the list is empty.
+    int caretRow() const;
+    // Where row `index` is drawn, in viewport pixels (outside the viewport
+    // when it is scrolled out of view).
+    QRect rowRect(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -69,6 +69,7 @@ QtPresentation::QtPresentation(int &argc, char **argv, const ApplicationNames &n
     // One look wherever it runs.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
 
+    accessibleFactory_ = std::make_unique<AccessibleFactory>();
     keyRouter_ = std::make_unique<KeyRouter>();
     qApp->installEventFilter(keyRouter_.get());
     quitWatcher_ = std::make_unique<QuitWatcher>(quitting_);
@@ -118,6 +119,7 @@ void QtPresentation::create(HWND window) {
     }
     views_[window] = Entry{view, view->widget()};
     view->widget()->setVisible(false);
+    makeAccessible(view->widget());
 }
 
 void QtPresentation::destroy(HWND window) {
@@ -183,7 +185,10 @@ void QtPresentation::windowChanged(HWND window, WindowChange change) {
 
 void QtPresentation::refreshChanged() {
     for (HWND window : changed_)
-        if (WindowView *view = viewOf(window)) view->refresh();
+        if (WindowView *view = viewOf(window)) {
+            view->refresh();
+            announceChanges(view->widget());
+        }
     changed_.clear();
 }
 

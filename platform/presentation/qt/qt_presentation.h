@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "presentation/presentation.h"
+#include "presentation/qt/accessibility.h"
 #include "presentation/qt/fonts.h"
 
 class QApplication;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<QApplication> ownApplication_;  // null when Qt ran already
     std::unique_ptr<KeyRouter> keyRouter_;
     std::unique_ptr<QObject> quitWatcher_;
+    std::unique_ptr<AccessibleFactory> accessibleFactory_;  // after Qt's own, so asked first
     Fonts fonts_;
     std::unordered_map<HWND, Entry> views_;
     std::unordered_set<HWND> changed_;  // windows to refresh before the next wait

@@ -40,6 +40,11 @@ QString StaticWidget::shownText() const {
     return w != nullptr ? shownQtText(w->text, ShownOptions{false, true}) : QString();
 }
 
+bool StaticWidget::marksMnemonic() const {
+    const Window *w = platformWindow(hwnd());
+    return w != nullptr && !(w->style & SS_NOPREFIX);
+}
+
 void StaticWidget::paintEvent(QPaintEvent *) {
     const Window *w = platformWindow(hwnd());
     if (w == nullptr) return;
@@ -53,7 +58,7 @@ void StaticWidget::paintEvent(QPaintEvent *) {
     }
     int flags = textFlags(w->style);
     if (flags == 0) return;
-    if (!(w->style & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;  // otherwise '&' is an ordinary character
+    if (marksMnemonic()) flags |= Qt::TextShowMnemonic;
     QStyleOption option;
     initPlatformStyle(option, this, hwnd());
     style()->drawItemText(&painter, rect(), flags, option.palette, w->isEnabled(), shownText(), QPalette::WindowText);

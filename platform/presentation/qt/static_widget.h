@@ -14,6 +14,8 @@ public:
     QWidget *widget() override { return this; }
     // The text as drawn, '&' still marking the underlined letter.
     QString shownText() const;
+    // Whether a '&' marks the underlined letter (no SS_NOPREFIX).
+    bool marksMnemonic() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

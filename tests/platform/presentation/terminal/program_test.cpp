@@ -163,7 +163,9 @@ TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l"});
     showLastDifference();
-    ASSERT_TRUE(session_->waitForText("zz\\e[31mre")) << session_->screen();
+    // "zz\e[31" whether the module has its own name or, where another
+    // run's copy holds that name, an alias ("zz\x1b[31~1").
+    ASSERT_TRUE(session_->waitForText("zz\\e[31")) << session_->screen();
     const std::string coloured = session_->colouredScreen();
     EXPECT_FALSE(std::regex_search(coloured, std::regex("\x1b\\[([0-9;]*;)?(31|91)m"))) << coloured;
     session_->keys({"C-q"});

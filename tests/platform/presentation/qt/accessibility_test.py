@@ -1,0 +1,511 @@
+#!/usr/bin/python3
+"""The real program as a screen reader meets it: read and driven through
+AT-SPI with pyatspi, on an X server (Xvfb) and a D-Bus session of its own.
+
+The roles, names and states of the main window and the About box; pressing
+"List differences" through its action lists a library that a child loaded
+after the first record, and the new line reads as a list item; selecting
+that item, toggling "by count" and "by name" through their actions change
+the states and the list, and the changes are announced as events.
+
+Run by ctest.  The outer run starts the test in a session of its own under
+dbus-run-session, and afterwards ends whatever of that session is left (the
+accessibility bus and its registry are started by D-Bus activation).
+
+    accessibility_test.py --dump
+
+prints what a screen reader reads of each Tarvelin running on this desktop
+session (start it with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 when no screen
+reader has switched accessibility on).
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from contextlib import ExitStack
+
+GENEROUS = 60  # seconds for anything to happen
+WHOLE_RUN = 240  # the inner run, inside ctest's own limit
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dump", action="store_true", help="print the tree of each running Tarvelin")
+    parser.add_argument("--program")
+    parser.add_argument("--probe-child")
+    parser.add_argument("--probe-library")
+    parser.add_argument("--xvfb")
+    parser.add_argument("--dbus-run-session")
+    parser.add_argument("--artifacts")
+    parser.add_argument("--inner", action="store_true")
+    args = parser.parse_args()
+    needed = ["program", "probe_child", "probe_library", "xvfb", "dbus_run_session", "artifacts"]
+    missing = [name for name in needed if getattr(args, name) is None]
+    if not args.dump and missing:
+        parser.error("the test needs --" + ", --".join(name.replace("_", "-") for name in missing))
+    return args
+
+
+# --- The outer run: a session of its own, and nothing left behind. ---------
+
+def processes_in_group(group):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if int(fields[2]) == group:
+                with open(f"/proc/{entry}/comm") as comm:
+                    found.append(f"{entry} {comm.read().strip()}")
+        except (OSError, IndexError, ValueError):
+            pass  # gone meanwhile
+    return found
+
+
+def end_group(group):
+    """Lets the session's processes end by themselves, then ends the rest."""
+    deadline = time.monotonic() + 10
+    while processes_in_group(group) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    left = processes_in_group(group)
+    if left:
+        print("ending what the session left behind:", ", ".join(left), file=sys.stderr)
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(group, sig)
+            except ProcessLookupError:
+                break
+            deadline = time.monotonic() + 5
+            while processes_in_group(group) and time.monotonic() < deadline:
+                time.sleep(0.1)
+
+
+def run_outer(args):
+    command = [args.dbus_run_session, "--", sys.executable, os.path.abspath(__file__), "--inner"] + sys.argv[1:]
+    inner = subprocess.Popen(command, start_new_session=True)
+
+    def stop(signum, frame):
+        raise SystemExit(f"stopped by signal {signum}")
+
+    signal.signal(signal.SIGTERM, stop)
+    try:
+        return inner.wait(timeout=WHOLE_RUN)
+    except subprocess.TimeoutExpired:
+        print(f"the test did not end within {WHOLE_RUN} s", file=sys.stderr)
+        return 1
+    finally:
+        end_group(inner.pid)
+        inner.wait()
+
+
+# --- The inner run, on the private session bus. ----------------------------
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Client:
+    """pyatspi, with GLib's main context turned while waiting so that events
+    arrive."""
+
+    def __init__(self):
+        import pyatspi
+        from gi.repository import Atspi, GLib
+
+        self.pyatspi = pyatspi
+        self.context = GLib.MainContext.default()
+        self.events = []
+        self.desktop = pyatspi.Registry.getDesktop(0)
+        # Every read goes to the program, never to a cache of earlier answers.
+        self.desktop.set_cache_mask(Atspi.Cache.NONE)
+        pyatspi.Registry.registerEventListener(
+            self.heard, "object:state-changed:selected", "object:state-changed:checked", "focus:")
+
+    def heard(self, event):
+        try:
+            source = event.source
+            self.events.append((event.type, source.getRoleName(), source.name, event.detail1))
+        except Exception:  # the source may be gone already
+            self.events.append((event.type, None, None, event.detail1))
+
+    def turn(self):
+        while self.context.pending():
+            self.context.iteration(False)
+
+    def wait_for(self, condition, what, limit=GENEROUS):
+        deadline = time.monotonic() + limit
+        while True:
+            self.turn()
+            try:
+                value = condition()
+            except Exception:  # an object that went away while being read
+                value = None
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.02)
+
+    def heard_event(self, kind, role, name, detail):
+        return self.times_heard(kind, role, name, detail) > 0
+
+    def times_heard(self, kind, role, name, detail):
+        return self.events.count((kind, role, name, detail))
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def states(node):
+    pyatspi = sys.modules["pyatspi"]
+    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [(action.getName(i), action.getKeyBinding(i)) for i in range(action.nActions)]
+
+
+def do_action(node, name):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check(name in names, f"{node.getRoleName()} {node.name!r} has no action {name!r}: {names}")
+    action.doAction(names.index(name))
+
+
+def find(node, role, name):
+    for child in children(node):
+        if child.getRoleName() == role and child.name == name:
+            return child
+    raise Failure(f"no {role} {name!r} among {[(c.getRoleName(), c.name) for c in children(node)]}")
+
+
+def dump(node, out, depth=0, all_items=False):
+    line = f"{'  ' * depth}{node.getRoleName()} {node.name!r} [{', '.join(sorted(states(node)))}]"
+    if actions(node):
+        line += " actions " + ", ".join(f"{n}({k})" if k else n for n, k in actions(node))
+    out.append(line)
+    items = children(node)
+    if node.getRoleName() == "list" and not all_items and len(items) > 3:
+        for item in items[:2]:
+            dump(item, out, depth + 1)
+        out.append(f"{'  ' * (depth + 1)}... {len(items) - 2} more list items")
+        return
+    for child in items:
+        dump(child, out, depth + 1, all_items)
+
+
+def start_xvfb(xvfb, stack):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "800x560x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    stack.callback(stop_process, server)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + GENEROUS
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    check(number.strip(), "Xvfb did not start")
+    return ":" + number.decode().strip()
+
+
+def stop_process(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def start_probe(probe_child, library, stack):
+    """A child that maps `library` until it is stopped; returns once it has."""
+    child = subprocess.Popen([probe_child, library], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    stack.callback(stop_process, child)
+    stack.callback(child.stdin.close)
+    ready, _, _ = select.select([child.stdout], [], [], GENEROUS)
+    check(ready and child.stdout.read(1) == b"R", "the probe child did not load its library")
+    return child
+
+
+def press_key(display, key):
+    """A key on the keyboard, to the window that has the input focus."""
+    subprocess.run(["xdotool", "key", key], check=True, env=dict(os.environ, DISPLAY=display))
+
+
+def close_window(display, title):
+    """What a window manager does for its close button: WM_DELETE_WINDOW."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True,
+                           text=True, env=dict(os.environ, DISPLAY=display))
+    windows = found.stdout.split()
+    check(len(windows) == 1, f"looked for one window named {title}, found {windows}")
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, f"cannot open display {display}")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(windows[0])
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, int(windows[0]), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+# The main window's children in the order a screen reader walks them: the
+# menu bar, then the controls in tab order.
+MAIN_WINDOW = [
+    ("menu bar", ""),
+    ("list", "modules (after starting prg)"),
+    ("list", "modules (before starting prg)"),
+    ("push button", "List differences"),
+    ("push button", "Reset all"),
+    ("label", "modules (after starting prg)"),
+    ("label", "modules (before starting prg)"),
+    ("label", "name"),
+    ("label", "count"),
+    ("label", "handle"),
+    ("label", "type"),
+    ("label", "path / file name"),
+    ("list", "differences"),
+    ("panel", "loaded modules"),
+    ("panel", "differences"),
+    ("check box", "by count"),
+    ("check box", "by name"),
+    ("label", "List differences"),
+]
+
+ABOUT_BOX = [
+    ("label", "Copyright 1997 the Tarvelin team\n\nMail: tarvelin@example.invalid\n\n"
+              "Thanks to everyone who tested\nand told us what they found."),
+    ("push button", "OK"),
+    ("label", None),  # the build date
+    ("label", None),  # the build time
+    ("image", "Tarvelin"),
+    ("panel", ""),
+]
+
+
+def check_children(node, expected):
+    found = [(c.getRoleName(), c.name) for c in children(node)]
+    matches = len(found) == len(expected) and all(
+        role == want_role and (want_name is None or name == want_name)
+        for (role, name), (want_role, want_name) in zip(found, expected))
+    check(matches, f"{node.getRoleName()} {node.name!r} holds\n  {found}\nexpected\n  {expected}")
+
+
+def probe_items(diffs, path):
+    return [item for item in children(diffs) if item.name.endswith("   " + path)]
+
+
+def run_inner(args):
+    with tempfile.TemporaryDirectory(prefix="tarvelin-a11y-") as scratch, ExitStack() as stack:
+        runtime = os.path.join(scratch, "run")
+        os.mkdir(runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        client = Client()
+        display = start_xvfb(args.xvfb, stack)
+
+        environment = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        environment.update(DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        program = subprocess.Popen([args.program], env=environment)
+        stack.callback(stop_process, program)
+
+        app = client.wait_for(
+            lambda: next((a for a in children(client.desktop) if a.get_process_id() == program.pid), None),
+            "the program on the accessibility bus")
+        main = client.wait_for(lambda: next((w for w in children(app) if w.getRoleName() == "frame"), None),
+                               "the main window")
+        check(main.name == "Tarvelin", f"the main window is named {main.name!r}")
+        check({"showing", "enabled"} <= states(main), f"main window states {states(main)}")
+        check_children(main, MAIN_WINDOW)
+
+        before = find(main, "list", "modules (before starting prg)")
+        diffs = find(main, "list", "differences")
+        list_differences = find(main, "push button", "List differences")
+        by_count = find(main, "check box", "by count")
+        by_name = find(main, "check box", "by name")
+        client.wait_for(lambda: before.childCount > 0, "the first record in the before list")
+        check(before.queryTable().nRows == before.childCount, "the before list's rows are its items")
+        first = before.getChildAtIndex(0)
+        check(first.getRoleName() == "list item" and first.name, f"the before list's first child: {first}")
+        check({"selectable", "focusable"} <= states(first) and "selected" not in states(first),
+              f"a module item's states: {states(first)}")
+        check(actions(list_differences) == [("Press", "Alt+L")], f"List differences: {actions(list_differences)}")
+        check("focused" in states(list_differences), "the focus starts on List differences")
+        check(actions(by_count) == [("Toggle", "Alt+C")], f"by count: {actions(by_count)}")
+        check("checked" in states(by_name) and "checked" not in states(by_count), "by name is checked, by count not")
+        info = find(find(main, "menu bar", ""), "menu item", "Info")
+        about_item = find(children(info)[0], "menu item", "About...")
+
+        # A library a child loads after the first record.
+        library = os.path.join(scratch, f"a11yprobe{os.getpid()}.so")
+        shutil.copy(args.probe_library, library)
+        start_probe(args.probe_child, library, stack)
+        do_action(list_differences, "Press")
+        item = client.wait_for(lambda: (probe_items(diffs, library) or [None])[0], "the probe library listed")
+        check(re.fullmatch(r"a11ypro\S* {3,}1 +\d{8} {3,}so {3,}" + re.escape(library), item.name),
+              f"the difference line reads {item.name!r}")
+        check("selected" not in states(item), "nothing is selected yet")
+
+        # Selecting the line through its action, as a click on it.
+        do_action(item, "Press")
+        client.wait_for(lambda: {"selected", "focused"} <= states(item), "the line selected and focused")
+        check("focused" in states(diffs) and "focused" not in states(list_differences), "the focus went to the list")
+        index = item.getIndexInParent()
+        check(list(diffs.queryTable().getSelectedRows()) == [index], "the table gives the selected row")
+        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", item.name, 1),
+                        "the selection announced")
+        client.wait_for(lambda: client.heard_event("focus:", "list item", item.name, 0), "the focus on the line announced")
+        line = item.name
+        tree = ["The main window after List differences, the probe line selected:"]
+        dump(main, tree, all_items=False)
+        tree.append("")
+        tree.append("Its differences list:")
+        dump(diffs, tree, all_items=True)
+
+        # A click on the selected line changes nothing; one on another line
+        # (the probe child's program is new too) moves the selection.
+        do_action(item, "Press")
+        others = [i for i in children(diffs) if i.name != line]
+        check(others, "the probe child's program is not listed as new")
+        other = others[0]
+        do_action(other, "Press")
+        client.wait_for(lambda: "selected" in states(other) and "selected" not in states(item), "the selection moved")
+        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", line, 0)
+                        and client.heard_event("focus:", "list item", other.name, 0), "the move announced")
+        # Each change was told once (the selected line clicked again is none).
+        for event in [("focus:", "list item", line, 0), ("object:state-changed:selected", "list item", line, 1)]:
+            check(client.times_heard(*event) == 1, f"heard {event} {client.times_heard(*event)} times")
+
+        # The user moves along the list with the keyboard: the line moved to
+        # is selected and focused, and told.
+        at = other.getIndexInParent()
+        key, neighbour = ("Up", at - 1) if at > 0 else ("Down", at + 1)
+        target = diffs.getChildAtIndex(neighbour)
+        told = client.times_heard("focus:", "list item", target.name, 0)
+        press_key(display, key)
+        client.wait_for(lambda: {"selected", "focused"} <= states(target), f"{key} selecting the next line")
+        client.wait_for(lambda: client.times_heard("focus:", "list item", target.name, 0) == told + 1,
+                        "the line moved to announced")
+
+        # by count: checked, the list built again (the selection gone with it).
+        do_action(by_count, "Toggle")
+        client.wait_for(lambda: "checked" in states(by_count), "by count checked")
+        client.wait_for(lambda: client.heard_event("object:state-changed:checked", "check box", "by count", 1),
+                        "by count's check announced")
+        client.wait_for(lambda: len(probe_items(diffs, library)) == 1 and not diffs.queryTable().getSelectedRows(),
+                        "the list built again, once, with nothing selected")
+        # by name off: new modules are no longer listed.
+        do_action(by_name, "Toggle")
+        client.wait_for(lambda: "checked" not in states(by_name), "by name unchecked")
+        client.wait_for(lambda: client.heard_event("object:state-changed:checked", "check box", "by name", 0),
+                        "by name's check announced")
+        client.wait_for(lambda: not probe_items(diffs, library), "the new library no longer listed")
+
+        # The About box, from the menu.
+        do_action(about_item, "Press")
+        about = client.wait_for(lambda: next((w for w in children(app) if w.getRoleName() == "dialog"), None),
+                                "the About box")
+        check(about.name == "Tarvelin ... V 1.10", f"the About box is named {about.name!r}")
+        check_children(about, ABOUT_BOX)
+        date = children(about)[2].name
+        check(re.fullmatch(r"[A-Z][a-z]{2} {1,2}\d{1,2} \d{4}", date), f"the build date reads {date!r}")
+        check(actions(find(about, "push button", "OK")) == [("Press", "")], "OK is pressed, with no shortcut")
+        client.wait_for(lambda: "enabled" not in states(main), "the main window held while the box is up")
+        tree.append("")
+        tree.append("The About box:")
+        dump(about, tree)
+        os.makedirs(args.artifacts, exist_ok=True)
+        with open(os.path.join(args.artifacts, "accessibility_tree.txt"), "w") as out:
+            out.write("\n".join(tree) + "\n")
+
+        do_action(find(about, "push button", "OK"), "Press")
+        client.wait_for(lambda: all(w.getRoleName() != "dialog" for w in children(app)), "the About box gone")
+        client.wait_for(lambda: "enabled" in states(main), "the main window free again")
+
+        # Each toggle was told once, though the lists were drawn again and again.
+        for event in [("object:state-changed:checked", "check box", "by count", 1),
+                      ("object:state-changed:checked", "check box", "by name", 0)]:
+            check(client.times_heard(*event) == 1, f"heard {event} {client.times_heard(*event)} times")
+
+        close_window(display, "Tarvelin")
+        try:
+            status = program.wait(timeout=GENEROUS)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after the close request")
+        check(status == 0, f"the program ended with {status}")
+        return 0
+
+
+def dump_running():
+    client = Client()
+    apps = [a for a in children(client.desktop) if a is not None and a.name == "Tarvelin"]
+    for app in apps:
+        lines = []
+        for window in children(app):
+            dump(window, lines)
+        print(f"Tarvelin, process {app.get_process_id()}:")
+        print("\n".join(lines))
+    if not apps:
+        print("no Tarvelin on the accessibility bus", file=sys.stderr)
+    return 0 if apps else 1
+
+
+def main():
+    args = parse_arguments()
+    if args.dump:
+        return dump_running()
+    if not args.inner:
+        return run_outer(args)
+    try:
+        return run_inner(args)
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
