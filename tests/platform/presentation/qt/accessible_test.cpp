@@ -146,7 +146,7 @@ TEST_F(Accessible, ListItemsReadTheirRowsWithTheColumnsApart) {
     ASSERT_EQ(diffs->childCount(), 2);
     EXPECT_EQ(diffs->child(0)->text(QAccessible::Name),
               QStringLiteral("libfoo   1     00000042   so   /usr/lib/libfoo.so"));
-    EXPECT_EQ(diffs->child(1)->text(QAccessible::Name), QStringLiteral("odd\\x1b      2")) << "an empty column";
+    EXPECT_EQ(diffs->child(1)->text(QAccessible::Name), QStringLiteral("odd\\e      2")) << "an empty column";
     EXPECT_EQ(diffs->child(1)->role(), QAccessible::ListItem);
     EXPECT_EQ(diffs->child(1)->parent(), diffs);
     EXPECT_EQ(diffs->indexOfChild(diffs->child(1)), 1);
