@@ -20,8 +20,8 @@ struct TextOrder {
 
 int ListBoxItems::insertSorted(std::string text) {
     if (!inSortedOrder()) return insertAt(-1, std::move(text));
-    // Module lists arrive in order: most items belong at the end.
     ++revision_;
+    // Module lists arrive in order: most items belong at the end.
     if (items_.empty() || !lessNoCase(text, items_.back().text)) {
         items_.push_back(Item{std::move(text), 0});
         return size() - 1;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "controls/listbox.h"
-
 #include "presentation/terminal/canvas.h"
 #include "presentation/terminal/menu_model.h"
 
