@@ -155,8 +155,10 @@ std::string ModuleRegistry::freeName(std::string_view path) {
 
     unsigned &floor = aliasFloor_.try_emplace(folded, 1u).first->second;
     for (unsigned n = floor;; ++n) {
-        const std::string suffix = "~" + std::to_string(n);
-        std::string alias = std::string(utf8Prefix(name, kModuleNameBytes - suffix.size())) + suffix;
+        std::string suffix(1, '~');
+        suffix += std::to_string(n);
+        std::string alias(utf8Prefix(name, kModuleNameBytes - suffix.size()));
+        alias += suffix;
         if (heldNames_.insert(lowercase(alias)).second) {
             floor = n + 1;
             return alias;
