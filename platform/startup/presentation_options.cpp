@@ -1,16 +1,16 @@
-// The presentations the program is linked with: Qt when a display can be
-// reached, the terminal when the standard streams are one.
+// The program's presentations: Qt when a display can be reached, the
+// terminal when the standard streams are one.
 #include "presentation/presentation_option.h"
 
-#include "presentation/qt/qt_option.h"
 #include "presentation/terminal/terminal_option.h"
+#include "startup/qt_module_option.h"
 
 namespace platform {
 
 namespace {
 
 constexpr PresentationOption options[] = {
-    {"Qt", qt::canRunQt, qt::makeQtPresentation},
+    qtModuleOption,
     terminal::terminalOption,
 };
 
