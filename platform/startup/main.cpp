@@ -20,6 +20,8 @@
 #include "startup/module_image.h"
 #include "support/message_text.h"
 #include "support/text.h"
+#include "toolhelp/module_list.h"
+#include "toolhelp/proc_module_source.h"
 #include "user/window_system.h"
 
 namespace {
@@ -53,6 +55,10 @@ int run(int argc, char **argv, std::string &refusal) {
         refusal = "its resources are damaged (" + checked.reason() + ")";
         return 1;
     }
+    // The first record's scan reads /proc while the presentation starts;
+    // the program's first ModuleFirst takes it.
+    auto hostModules = std::make_unique<platform::toolhelp::ProcModuleSource>();
+    hostModules->scanAhead();
     auto shown = choosePresentation(argc, argv);
     if (!shown) {
         refusal = shown.reason();
@@ -60,6 +66,7 @@ int run(int argc, char **argv, std::string &refusal) {
     }
 
     platform::WindowSystem system(std::move(*shown));
+    platform::toolhelp::ModuleList::current().adoptHost(std::move(hostModules));
     auto instance = system.loadInstance(moduleName, resources);
     if (!instance) {
         refusal = "its resources are damaged (" + instance.reason() + ")";

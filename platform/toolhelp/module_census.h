@@ -40,6 +40,9 @@ public:
     // once.  What `other` gave no longer counts there.
     void absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards);
 
+    // The files counted, and those given to another census.
+    std::size_t size() const { return files_.size(); }
+
     // Forgets every file counted.
     void clear();
 

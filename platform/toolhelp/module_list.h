@@ -32,6 +32,10 @@ public:
 
     void messageBegins() override { ++message_; }
 
+    // Takes `host` as the host's source: the start-up code makes it, and
+    // begins its first scan, before there is a window system.
+    void adoptHost(std::unique_ptr<ModuleSource> host) { host_ = std::move(host); }
+
     // Puts `source` (null: the host's /proc) in place of the installed one
     // and hands that back.  Scans taken from the one before are dropped.
     std::unique_ptr<ModuleSource> install(std::unique_ptr<ModuleSource> source);

@@ -10,6 +10,9 @@ class ProcModuleSource : public ModuleSource {
 public:
     explicit ProcModuleSource(ProcScanOptions options = {}) : scanner_(std::move(options)) {}
 
+    // The next scan begins now, on a thread of its own (ProcScanner::scanAhead).
+    void scanAhead() { scanner_.scanAhead(); }
+
     // An unreadable /proc gives an empty list: TOOLHELP has no way to say why.
     std::shared_ptr<const ModuleSnapshot> scan() override {
         auto records = scanner_.scan();

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/result.h"
@@ -57,6 +59,13 @@ public:
     // would give.  The call returns when the list is complete.
     Result<std::vector<ModuleRecord>> scan();
 
+    // Begins the next scan on a thread of its own and returns at once; the
+    // next scan() waits for it and returns its list.  Meanwhile the caller
+    // may do other work: the program starts its presentation.  This
+    // process's own maps are read last, by that scan() call, so that what
+    // the process loaded in the meantime counts as it would have.
+    void scanAhead();
+
     // The reader in use: Text or Query once a scan has met a process,
     // Automatic before.
     MapsReader reader() const { return reader_.load(std::memory_order_relaxed); }
@@ -70,12 +79,14 @@ private:
     struct PidFeed;
     struct Lane;
     struct Round;
+    struct Reading;
 
     std::size_t threadsWanted() const;
     std::size_t lanesFor(std::size_t processes) const;
     Lane &lane(std::size_t index);
     bool list(int directory, std::size_t enough);
-    Result<std::vector<ModuleRecord>> finish(Round &round, std::size_t count, int listing);
+    std::unique_ptr<Reading> read(bool deferOwn);
+    Result<std::vector<ModuleRecord>> complete(Reading &reading);
 
     ProcScanOptions options_;
     std::atomic<MapsReader> reader_;
@@ -85,7 +96,11 @@ private:
     std::optional<std::size_t> lastProcesses_;  // listed by the last scan of the directory
     std::size_t threadsUsed_ = 1;
     std::size_t threadsThatRead_ = 0;
-    std::unique_ptr<ScanWorkers> workers_;  // last: its threads end before the lanes go
+    std::unique_ptr<ScanWorkers> workers_;  // its threads end before the lanes go
+    // A scan begun by scanAhead(), until scan() takes it; joined first.
+    std::unique_ptr<Reading> aheadReading_;
+    std::exception_ptr aheadFailure_;
+    std::thread ahead_;
 };
 
 }  // namespace platform::toolhelp

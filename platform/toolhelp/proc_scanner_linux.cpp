@@ -18,6 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "toolhelp/host_threads.h"
@@ -38,6 +41,7 @@ public:
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
+    FileDescriptor(FileDescriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return fd_; }
@@ -102,6 +106,9 @@ struct MapsBuffers {
             if (::ioctl(fd, PROCMAP_QUERY, &q) != 0) {
                 if (errno == EINTR) continue;
                 if (errno == ENOENT) return QueryOutcome::Done;
+                // No memory map at all (a kernel thread, a process that
+                // exited): nothing to read as text either.
+                if (errno == ESRCH && address == 0 && pending.empty()) return QueryOutcome::Done;
                 // Only the first answer tells whether the kernel knows the
                 // ioctl; later the same errors mean the walk went wrong.
                 if ((errno == ENOTTY || errno == EINVAL) && address == 0 && pending.empty())
@@ -122,7 +129,18 @@ struct MapsBuffers {
 struct PidName {
     char text[12];
     std::uint8_t length;
+
+    bool operator==(const PidName &other) const {
+        return length == other.length && std::memcmp(text, other.text, length) == 0;
+    }
 };
+
+PidName pidName(int pid) {
+    PidName name{};
+    const auto written = std::to_chars(name.text, name.text + sizeof name.text, pid);
+    name.length = static_cast<std::uint8_t>(written.ptr - name.text);
+    return name;
+}
 
 // The processes of one scan go out to the threads in chunks of this many, so
 // that a thread that met big processes does not hold up the others.
@@ -141,6 +159,10 @@ constexpr std::size_t kMaxBlocks = (std::size_t{1} << 22) / kBlockNames + 1;
 // The directory is read in small batches, so that the threads can start on
 // the first processes while the rest are being listed.
 constexpr std::size_t kListingBytes = 4096;
+
+// Below this many files in all the lanes' censuses, the caller merges them
+// alone: waking the threads for it would cost more.
+constexpr std::size_t kParallelMerge = 4096;
 
 }  // namespace
 
@@ -162,12 +184,17 @@ struct ProcScanner::PidFeed {
     }
 
     bool add(std::string_view name) {
+        PidName pid{};
+        std::memcpy(pid.text, name.data(), name.size());
+        pid.length = static_cast<std::uint8_t>(name.size());
+        return add(pid);
+    }
+
+    bool add(const PidName &pid) {
         if (listed == kMaxBlocks * kBlockNames) return false;
         std::unique_ptr<PidName[]> &block = blocks[listed / kBlockNames];
         if (!block) block = std::make_unique<PidName[]>(kBlockNames);
-        PidName &pid = block[listed % kBlockNames];
-        std::memcpy(pid.text, name.data(), name.size());
-        pid.length = static_cast<std::uint8_t>(name.size());
+        block[listed % kBlockNames] = pid;
         ++listed;
         return true;
     }
@@ -192,6 +219,16 @@ struct ProcScanner::PidFeed {
     }
 };
 
+// A scan's reading, done: what complete() needs to make it a list.
+struct ProcScanner::Reading {
+    explicit Reading(FileDescriptor directory) : root(std::move(directory)) {}
+
+    FileDescriptor root;
+    std::size_t lanes = 0;     // that read; 0 when the scan failed before reading
+    bool ownDeferred = false;  // this process is listed and still to be read
+    std::optional<std::string> failure;
+};
+
 // One thread's share: its buffers and its census of the processes it read,
 // then its shard of every census merged.
 struct ProcScanner::Lane {
@@ -211,6 +248,10 @@ struct ProcScanner::Round {
     std::atomic<MapsReader> &reader;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> queryMissing{false};
+    // A process left for later (this one, while a scan runs ahead), and
+    // whether the listing had it.
+    std::optional<PidName> deferred{};
+    std::atomic<bool> deferredListed{false};
 
     void work(Lane &lane) {
         lane.census.clear();
@@ -221,6 +262,10 @@ struct ProcScanner::Round {
             if (count == 0) return;
             for (std::size_t i = begin; i < begin + count; ++i) {
                 if (queryMissing.load(std::memory_order_relaxed)) return;
+                if (deferred && pids[i] == *deferred) {
+                    deferredListed.store(true, std::memory_order_relaxed);
+                    continue;
+                }
                 scanProcess(lane, pids[i]);
             }
         }
@@ -272,7 +317,9 @@ ProcScanner::ProcScanner(ProcScanOptions options)
     options_.pids.erase(std::unique(options_.pids.begin(), options_.pids.end()), options_.pids.end());
 }
 
-ProcScanner::~ProcScanner() = default;
+ProcScanner::~ProcScanner() {
+    if (ahead_.joinable()) ahead_.join();
+}
 
 std::size_t ProcScanner::threadsWanted() const {
     const std::size_t wanted = options_.threads != 0 ? options_.threads : usableCpus();
@@ -320,55 +367,116 @@ bool ProcScanner::list(int directory, std::size_t enough) {
 }
 
 Result<std::vector<ModuleRecord>> ProcScanner::scan() {
-    const FileDescriptor root(::open(options_.procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid())
-        return Failure{"cannot open " + options_.procRoot + ": " + std::strerror(errno)};
+    if (ahead_.joinable()) {
+        ahead_.join();
+        if (aheadFailure_) std::rethrow_exception(std::exchange(aheadFailure_, nullptr));
+        return complete(*std::exchange(aheadReading_, nullptr));
+    }
+    return complete(*read(false));
+}
 
+void ProcScanner::scanAhead() {
+    if (ahead_.joinable()) return;
+    // Its helpers inherit the mask: signals stay with the program's thread.
+    const SignalShield shield;
+    try {
+        ahead_ = std::thread([this] {
+            try {
+                aheadReading_ = read(true);
+            } catch (...) {
+                aheadFailure_ = std::current_exception();
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread: the next scan reads on its caller's.
+    }
+}
+
+// Lists the processes and reads them on the lanes.  `deferOwn` leaves this
+// process's own maps for complete() to read.
+std::unique_ptr<ProcScanner::Reading> ProcScanner::read(bool deferOwn) {
+    auto done =
+        std::make_unique<Reading>(FileDescriptor(::open(options_.procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    Reading &reading = *done;
+    if (!reading.root.valid()) {
+        reading.failure = "cannot open " + options_.procRoot + ": " + std::strerror(errno);
+        return done;
+    }
     PidFeed &feed = *feed_;
     feed.restart();
     bool listing = false;  // more of the directory to list
     if (!options_.pids.empty()) {
-        for (const int pid : options_.pids) {
-            char text[sizeof PidName::text];
-            const auto written = std::to_chars(text, text + sizeof text, pid);
-            feed.add(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
-        }
+        for (const int pid : options_.pids) feed.add(pidName(pid));
         feed.publish(true);
     } else {
         // How many threads are worth waking: the last scan's count says, or
         // on the first scan the listing until there is work for all of them.
         const std::size_t enough = lastProcesses_ ? 1 : threadsWanted() * kProcessesPerThread;
-        if (!list(root.get(), enough))
-            return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
+        if (!list(reading.root.get(), enough)) {
+            reading.failure = "cannot list " + options_.procRoot + ": " + std::strerror(errno);
+            return done;
+        }
         listing = (feed.published.load(std::memory_order_relaxed) & PidFeed::kComplete) == 0;
     }
     const std::size_t expected = std::max(feed.listed, listing ? lastProcesses_.value_or(0) : 0);
-    Round round{root.get(), feed, options_.reader, reader_};
-    auto records = finish(round, lanesFor(expected), listing ? root.get() : -1);
+    Round round{reading.root.get(), feed, options_.reader, reader_};
+    if (deferOwn) round.deferred = pidName(::getpid());
+
+    std::size_t count = lanesFor(expected);
+    bool listed = true;
+    const int rest = listing ? reading.root.get() : -1;
+    for (std::size_t i = 0; i < count; ++i) lane(i);
+    if (count == 1) {
+        if (rest >= 0) listed = list(rest, SIZE_MAX);
+        round.work(*lanes_[0]);
+    } else {
+        if (!workers_) workers_ = std::make_unique<ScanWorkers>(threadsWanted() - 1);
+        // The caller lists the rest of the directory, then reads too.
+        count = workers_->run(count, [&](std::size_t index) {
+            if (index == 0)            if (index == 0 && rest >= 0) listed = list(rest, SIZE_MAX);
+            round.work(*lanes_[index]);
+        });
+    }
     lastProcesses_ = feed.listed;
-    return records;
+    reading.lanes = count;
+    reading.ownDeferred = round.deferredListed.load(std::memory_order_relaxed);
+    if (round.queryMissing.load(std::memory_order_relaxed))
+        reading.failure = "this kernel has no PROCMAP_QUERY ioctl";
+    else if (!listed)
+        reading.failure = "cannot list " + options_.procRoot + ": " + std::strerror(errno);
+    return done;
 }
 
 std::size_t ProcScanner::lanesFor(std::size_t processes) const {
     return std::clamp<std::size_t>((processes + kProcessesPerThread - 1) / kProcessesPerThread, 1, threadsWanted());
 }
 
-Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t count, int listing) {
-    bool listed = true;
-    ModuleCensus *whole = nullptr;
+// Reads this process if that was left for now, merges the lanes' censuses
+// and names the files.
+Result<std::vector<ModuleRecord>> ProcScanner::complete(Reading &reading) {
+    const std::size_t count = reading.lanes;
+    if (count == 0) return Failure{reading.failure.value_or("nothing was read")};
+    if (reading.ownDeferred) {
+        Round own{reading.root.get(), *feed_, options_.reader, reader_};
+        own.scanProcess(*lanes_[0], pidName(::getpid()));
+        if (own.queryMissing.load(std::memory_order_relaxed) && !reading.failure)
+            reading.failure = "this kernel has no PROCMAP_QUERY ioctl";
+    }
+
+    threadsUsed_ = count;
+    threadsThatRead_ = 0;
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (lanes_[i]->processesRead > 0) ++threadsThatRead_;
+        entries += lanes_[i]->census.size();
+    }
     std::vector<ScannedFile> files;
-    if (count == 1) {
-        if (listing >= 0) listed = list(listing, SIZE_MAX);
-        round.work(lane(0));
-        whole = &lanes_[0]->census;
+    if (count <= 1 || entries < kParallelMerge) {
+        // Few files: waking the threads costs more than the merge.
+        ModuleCensus &whole = lane(0).census;
+        for (std::size_t i = 1; i < count; ++i) whole.absorbShard(lanes_[i]->census, 0, 1);
+        files = whole.takeFiles();
     } else {
-        for (std::size_t i = 0; i < count; ++i) lane(i);
-        if (!workers_) workers_ = std::make_unique<ScanWorkers>(threadsWanted() - 1);
-        // The caller lists the rest of the directory, then reads too.
-        count = workers_->run(count, [&](std::size_t index) {
-            if (index == 0 && listing >= 0) listed = list(listing, SIZE_MAX);
-            round.work(*lanes_[index]);
-        });
         // Each thread merges one shard of every census: the files whose
         // identity hashes to it.
         workers_->run(count, [&](std::size_t shard) {
@@ -377,15 +485,6 @@ Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t 
             for (std::size_t i = 0; i < count; ++i) mine.merged.absorbShard(lanes_[i]->census, shard, count);
             mine.files = mine.merged.takeFiles();
         });
-    }
-
-    threadsUsed_ = count;
-    threadsThatRead_ = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        if (lanes_[i]->processesRead > 0) ++threadsThatRead_;
-    if (whole != nullptr) {
-        files = whole->takeFiles();
-    } else {
         std::size_t total = 0;
         for (std::size_t i = 0; i < count; ++i) total += lanes_[i]->files.size();
         files.reserve(total);
@@ -396,8 +495,7 @@ Result<std::vector<ModuleRecord>> ProcScanner::finish(Round &round, std::size_t 
         }
     }
     std::vector<ModuleRecord> records = registry_.recordsFor(std::move(files));
-    if (round.queryMissing.load(std::memory_order_relaxed)) return Failure{"this kernel has no PROCMAP_QUERY ioctl"};
-    if (!listed) return Failure{"cannot list " + options_.procRoot + ": " + std::strerror(errno)};
+    if (reading.failure) return Failure{*reading.failure};
     return records;
 }
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -121,6 +123,52 @@ TEST_F(FakeProcInParallel, RepeatedScansKeepNamesAndCountOnlyWhatIsThere) {
 TEST_F(FakeProcInParallel, QueryReaderFailsWhereTheIoctlIsMissing) {
     ProcScanner parallel(options(4, MapsReader::Query));
     EXPECT_FALSE(parallel.scan().ok());
+}
+
+// The threads merge shards of their censuses only when there are many files;
+// with a few thousand files of each process's own they do, and the list is
+// the one a single thread makes.
+TEST_F(FakeProcInParallel, ManyFilesMergedShardByShardGiveTheOneThreadList) {
+    for (int p = 0; p < kProcesses; ++p) {
+        std::string maps = mapsLine(1, "/lib/zz/libshared.so");
+        for (int i = 0; i < 8; ++i)
+            maps += mapsLine(100000 + static_cast<std::uint64_t>(p * 8 + i),
+                             "/own/p" + std::to_string(p) + "/lib" + std::to_string(i) + ".so");
+        tree.write(std::to_string(2000 + p) + "/maps", maps);
+    }
+    ProcScanner single(options(1)), parallel(options(8));
+    const auto expected = scanOrFail(single);
+    ASSERT_EQ(expected.size(), 1u + 8u * kProcesses);
+    const auto got = scanOrFail(parallel);
+    EXPECT_EQ(got, expected) << listDifference(got, expected);
+    EXPECT_EQ(parallel.threadsUsed(), 8u);
+}
+
+// A scan begun ahead is what the next scan() gives; the caller's own
+// process is read by that call, so what it mapped meanwhile counts, and the
+// scan after it reads everything afresh.
+TEST_F(FakeProcInParallel, AScanBegunAheadReadsTheCallersOwnProcessLast) {
+    const int self = ::getpid();
+    if (self >= 2000 && self < 2000 + kProcesses) GTEST_SKIP() << "this test's process id is one of the made tree's";
+    const std::string own = std::to_string(self) + "/maps";
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE(threads);
+        tree.write(own, mapsLine(5000, "/own/at-start"));
+        ProcScanner ahead(options(threads)), single(options(1));
+        ahead.scanAhead();
+        // Long enough for the rest of the tree to be read before the change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tree.write(own, mapsLine(5001, "/own/loaded-meanwhile"));
+        const auto got = scanOrFail(ahead);
+        EXPECT_EQ(byPath(got, "/own/at-start"), nullptr) << "this process was read ahead";
+        EXPECT_NE(byPath(got, "/own/loaded-meanwhile"), nullptr);
+        const auto alone = scanOrFail(single);
+        EXPECT_EQ(got, alone) << listDifference(got, alone);
+
+        std::filesystem::remove_all(tree.root() / "2377");
+        EXPECT_EQ(byPath(scanOrFail(ahead), "/own/own377"), nullptr) << "the next scan is not read afresh";
+        tree.write("2377/maps", mapsLine(1, "/lib/aa/libshared.so") + mapsLine(1377, "/own/own377"));
+    }
 }
 
 TEST_F(FakeProcInParallel, FewProcessesUseNoMoreThreadsThanChunks) {
