@@ -3,8 +3,12 @@
 // once the program has given it back, and a failing exit code.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tmux_session.h"
@@ -26,6 +30,19 @@ struct Refusal {
 
 TEST(TerminalRefusal, EachRefusalIsOneLineWrittenAfterTheTerminalIsGivenBack) {
     const std::string main = "tarvelin: cannot start: its main window could not be made from its resources.";
+    // A copy of the program with no Qt module beside it.
+    char folder[] = "/tmp/tarvelin-refusal-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::filesystem::path copy = std::filesystem::path(folder) / "bin" / "tarvelin";
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(TARVELIN_PROGRAM, copy);
+    struct Remove {
+        std::filesystem::path folder;
+        ~Remove() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } remove{folder};
     const std::vector<Refusal> rows{
         // The window is made in the terminal, then destroyed when a control cannot be.
         {"a control the platform lacks", variant("class"), main, ""},
@@ -37,6 +54,13 @@ TEST(TerminalRefusal, EachRefusalIsOneLineWrittenAfterTheTerminalIsGivenBack) {
         {"a terminal that cannot place text", "env TERM=dumb " + std::string(TARVELIN_PROGRAM),
          "tarvelin: cannot start: nowhere to show its window (Qt: ",
          "; terminal: TERM names no terminal that can place text)."},
+        {"a display announced, no Qt module and no terminal on its input",
+         "env DISPLAY=:9999 " + copy.string() + " </dev/null",
+         "tarvelin: cannot start: nowhere to show its window (Qt: its module cannot be loaded (" +
+             (copy.parent_path() / "../lib/tarvelin/qt-presentation.so").string() +
+             ": cannot open shared object file: No such file or directory); terminal: the standard input and "
+             "output are not a terminal).",
+         ""},
         {"resources cut short", variant("truncate"),
          "tarvelin: cannot start: its resources are damaged (resource header at offset 32: the header runs past the "
          "end of the file).",

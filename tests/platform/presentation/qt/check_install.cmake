@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks that a Linux desktop
-# finds the program there: the executable, its desktop entry and its icon.
+# finds the program there: the executable, its Qt module where the program
+# looks for it, its desktop entry and its icon.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DPROGRAM=... -DNAME=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -9,9 +10,10 @@ if(NOT result EQUAL 0)
 endif()
 
 set(program ${PREFIX}/bin/${PROGRAM})
+set(module ${PREFIX}/lib/${PROGRAM}/qt-presentation.so)
 set(entry ${PREFIX}/share/applications/${PROGRAM}.desktop)
 set(icon ${PREFIX}/share/icons/hicolor/32x32/apps/${PROGRAM}.png)
-foreach(file ${program} ${entry} ${icon})
+foreach(file ${program} ${module} ${entry} ${icon})
     if(NOT EXISTS ${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()

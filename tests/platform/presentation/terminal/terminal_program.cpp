@@ -99,8 +99,9 @@ void TerminalProgram::start(const Start &how) {
     fs::remove(dir_ / "pid", ignored);
     fs::remove(dir_ / "exit", ignored);
     // No core files from the signals that would write them.
+    const std::string program = how.program.empty() ? std::string(TARVELIN_PROGRAM) : how.program;
     const std::string run = "sh -c 'ulimit -c 0; echo $$ > " + (dir_ / "pid").string() + "; exec " + how.prefix +
-                            TARVELIN_PROGRAM + "'; s=$?; echo $s > " + (dir_ / "exit").string() + "; echo \"exit=$s\"";
+                            program + "'; s=$?; echo $s > " + (dir_ / "exit").string() + "; echo \"exit=$s\"";
     testing_support::TmuxOptions options;
     options.environment = how.environment;
     if (!how.fromShell) options.command = run + "; exec sleep 600";

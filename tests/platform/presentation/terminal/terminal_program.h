@@ -38,6 +38,8 @@ struct Start {
     int cols = 80, rows = 30;
     // Put before the program in its command, such as "env LC_ALL=C ".
     std::string prefix;
+    // The program's binary, if not the one the build made.
+    std::string program;
     // Typed at a shell's prompt, as a job the shell can stop and continue;
     // otherwise the session's own command, where nothing can stop it.
     bool fromShell = true;
