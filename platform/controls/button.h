@@ -9,7 +9,7 @@
 
 namespace platform {
 
-struct ButtonState : ControlState {
+struct ButtonState final : ControlState {
     WORD check = BST_UNCHECKED;  // or BST_CHECKED, BST_INDETERMINATE
     bool pushed = false;         // held down by the mouse or the space bar
 };

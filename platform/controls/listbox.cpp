@@ -253,7 +253,7 @@ LRESULT CALLBACK ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
                    : LB_ERR;
     case LB_SETITEMDATA:
         if (!state->items.contains(indexFrom(wParam))) return LB_ERR;
-        state->items[indexFrom(wParam)].data = static_cast<std::uint32_t>(lParam);
+        state->items.setData(indexFrom(wParam), static_cast<std::uint32_t>(lParam));
         return LB_OKAY;
     case LB_GETITEMDATA:
         if (!state->items.contains(indexFrom(wParam))) return LB_ERR;

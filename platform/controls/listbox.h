@@ -12,7 +12,7 @@
 
 namespace platform {
 
-struct ListBoxState : ControlState {
+struct ListBoxState final : ControlState {
     static constexpr int maxItems = 32767;  // the count is a signed 16-bit value
 
     ListBoxItems items;

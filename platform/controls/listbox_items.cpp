@@ -8,27 +8,62 @@ namespace platform {
 
 namespace {
 
-bool lessNoCase(std::string_view a, std::string_view b) { return compareNoCase(a, b) < 0; }
+// The first eight folded bytes of `text`, the first in the highest byte and
+// zeros past its end: when two of these differ, they order as
+// compareNoCase() orders the whole texts.
+std::uint64_t foldedKey(std::string_view text) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key <<= 8;
+        if (i < text.size()) key |= foldCase(static_cast<unsigned char>(text[i]));
+    }
+    return key;
+}
+
+// A text to look for, with its key found once.
+struct Wanted {
+    std::string_view text;
+    std::uint64_t key;
+};
+
+int compareItems(std::uint64_t keyA, std::string_view a, std::uint64_t keyB, std::string_view b) {
+    if (keyA != keyB) return keyA < keyB ? -1 : 1;
+    return compareNoCase(a, b);
+}
 
 // Orders items against a text, either way round, for the binary searches.
 struct TextOrder {
-    bool operator()(const ListBoxItems::Item &item, std::string_view text) const { return lessNoCase(item.text, text); }
-    bool operator()(std::string_view text, const ListBoxItems::Item &item) const { return lessNoCase(text, item.text); }
+    bool operator()(const ListBoxItems::Item &item, const Wanted &w) const {
+        return compareItems(item.key, item.text, w.key, w.text) < 0;
+    }
+    bool operator()(const Wanted &w, const ListBoxItems::Item &item) const {
+        return compareItems(w.key, w.text, item.key, item.text) < 0;
+    }
 };
+
+bool before(const ListBoxItems::Item &a, const ListBoxItems::Item &b) {
+    return compareItems(a.key, a.text, b.key, b.text) < 0;
+}
+
+ListBoxItems::Item itemOf(std::string text) {
+    const std::uint64_t key = foldedKey(text);
+    return ListBoxItems::Item{std::move(text), 0, key};
+}
 
 }  // namespace
 
 int ListBoxItems::insertSorted(std::string text) {
     if (!inSortedOrder()) return insertAt(-1, std::move(text));
     ++revision_;
+    Item item = itemOf(std::move(text));
     // Module lists arrive in order: most items belong at the end.
-    if (items_.empty() || !lessNoCase(text, items_.back().text)) {
-        items_.push_back(Item{std::move(text), 0});
+    if (items_.empty() || !before(item, items_.back())) {
+        items_.push_back(std::move(item));
         return size() - 1;
     }
-    const auto at = std::upper_bound(items_.begin(), items_.end(), std::string_view(text), TextOrder{});
+    const auto at = std::upper_bound(items_.begin(), items_.end(), item, before);
     const auto index = static_cast<int>(at - items_.begin());
-    items_.insert(at, Item{std::move(text), 0});
+    items_.insert(at, std::move(item));
     return index;
 }
 
@@ -36,7 +71,7 @@ int ListBoxItems::insertAt(int index, std::string text) {
     if (index < 0 || index > size()) index = size();
     ++revision_;
     descents_ -= descentAt(index - 1);  // the pair the new item comes between
-    items_.insert(items_.begin() + index, Item{std::move(text), 0});
+    items_.insert(items_.begin() + index, itemOf(std::move(text)));
     descents_ += descentAt(index - 1) + descentAt(index);
     return index;
 }
@@ -57,7 +92,7 @@ void ListBoxItems::clear() {
 
 bool ListBoxItems::descentAt(int index) const {
     return index >= 0 && index + 1 < size() &&
-           lessNoCase(items_[static_cast<std::size_t>(index + 1)].text, items_[static_cast<std::size_t>(index)].text);
+           before(items_[static_cast<std::size_t>(index + 1)], items_[static_cast<std::size_t>(index)]);
 }
 
 int ListBoxItems::pickAfter(int start, int first, int last) {
@@ -71,7 +106,7 @@ int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
     if (inSortedOrder()) {
         // Items that begin with the prefix lie together, from the first that
         // does not compare below it.
-        const auto first = std::lower_bound(items_.begin(), items_.end(), prefix, TextOrder{});
+        const auto first = std::lower_bound(items_.begin(), items_.end(), Wanted{prefix, foldedKey(prefix)}, TextOrder{});
         const auto last = std::partition_point(first, items_.end(),
                                                [&](const Item &item) { return startsWithNoCase(item.text, prefix); });
         return pickAfter(start, static_cast<int>(first - items_.begin()), static_cast<int>(last - items_.begin()));
@@ -87,7 +122,7 @@ int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
 int ListBoxItems::findExact(int start, std::string_view text) const {
     if (!contains(start)) start = -1;
     if (inSortedOrder()) {
-        const auto [first, last] = std::equal_range(items_.begin(), items_.end(), text, TextOrder{});
+        const auto [first, last] = std::equal_range(items_.begin(), items_.end(), Wanted{text, foldedKey(text)}, TextOrder{});
         return pickAfter(start, static_cast<int>(first - items_.begin()), static_cast<int>(last - items_.begin()));
     }
     const int n = size();

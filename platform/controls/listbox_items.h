@@ -2,6 +2,8 @@
 // the list box gives them.  Searches compare without regard to case; while
 // the items are in sorted order (they always are in a sorted list box) the
 // searches use it, and give the same answers a walk through every item would.
+// Each item keeps the first eight bytes of its text folded, which settle
+// most comparisons without the texts.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +18,14 @@ public:
     struct Item {
         std::string text;
         std::uint32_t data = 0;
+        std::uint64_t key = 0;  // the first folded bytes of the text
     };
 
     int size() const { return static_cast<int>(items_.size()); }
     bool empty() const { return items_.empty(); }
     bool contains(int index) const { return index >= 0 && index < size(); }
     const Item &operator[](int index) const { return items_[static_cast<std::size_t>(index)]; }
-    Item &operator[](int index) { return items_[static_cast<std::size_t>(index)]; }
+    void setData(int index, std::uint32_t data) { items_[static_cast<std::size_t>(index)].data = data; }
 
     // Inserts after every item that compares equal or less; returns the index.
     int insertSorted(std::string text);

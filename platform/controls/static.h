@@ -7,7 +7,7 @@
 
 namespace platform {
 
-struct StaticState : ControlState {
+struct StaticState final : ControlState {
     HICON icon = 0;  // SS_ICON: the icon named by the window's text
 };
 

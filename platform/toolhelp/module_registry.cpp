@@ -1,6 +1,7 @@
 #include "toolhelp/module_registry.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "support/text.h"
 
@@ -20,6 +21,13 @@ std::uint64_t foldedPrefix(std::string_view name) {
         if (i < name.size()) prefix |= foldCase(static_cast<unsigned char>(name[i]));
     }
     return prefix;
+}
+
+// Names are unique, so this order is total.
+bool byName(std::string_view a, std::string_view b) {
+    const std::uint64_t pa = foldedPrefix(a), pb = foldedPrefix(b);
+    if (pa != pb) return pa < pb;
+    return compareNoCase(a, b) < 0;
 }
 
 bool byIdentity(const FileId &a, const FileId &b) {
@@ -72,6 +80,8 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
 
     if (!fresh.empty()) {
         makeRoom(fresh.size());
+        std::vector<Remembered *> added;
+        added.reserve(fresh.size());
         // The same machine gives the same names: libbabeltrace is named
         // before libbabeltrace-ctf, so it keeps "libbabelt".
         std::sort(fresh.begin(), fresh.end(), [](const Fresh &a, const Fresh &b) {
@@ -87,28 +97,22 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
             entry.lastSeen = scan_;
             const auto [it, inserted] = files_.emplace(file->id, std::move(entry));
             found.push_back({file, &it->second});
+            added.push_back(&it->second);
         }
+        rank(std::move(added));
     }
 
-    // Positions are sorted, not the records: moving strings for each swap
-    // cost more than the comparisons.  The first folded bytes settle most
-    // comparisons; names are unique, so the order is total.
-    struct Position {
-        std::uint64_t namePrefix;
-        std::uint32_t index;
-    };
-    std::vector<Position> order;
+    // Positions are sorted by their file's rank in name order: an integer
+    // compare, where names would take a string compare each.
+    std::vector<std::uint64_t> order;
     order.reserve(found.size());
-    for (std::uint32_t i = 0; i < found.size(); ++i) order.push_back({foldedPrefix(found[i].as->name), i});
-    std::sort(order.begin(), order.end(), [&found](const Position &p, const Position &q) {
-        if (p.namePrefix != q.namePrefix) return p.namePrefix < q.namePrefix;
-        return compareNoCase(found[p.index].as->name, found[q.index].as->name) < 0;
-    });
+    for (std::uint32_t i = 0; i < found.size(); ++i) order.push_back(std::uint64_t{found[i].as->rank} << 32 | i);
+    std::sort(order.begin(), order.end());
 
     std::vector<ModuleRecord> records;
     records.reserve(order.size());
-    for (const Position &position : order) {
-        const Found &f = found[position.index];
+    for (const std::uint64_t position : order) {
+        const Found &f = found[static_cast<std::uint32_t>(position)];
         ModuleRecord &record = records.emplace_back();
         record.name = f.as->name;
         record.handle = f.as->handle;
@@ -137,6 +141,9 @@ void ModuleRegistry::makeRoom(std::size_t count) {
                           if (a->second.lastSeen != b->second.lastSeen) return a->second.lastSeen < b->second.lastSeen;
                           return compareNoCase(a->second.name, b->second.name) < 0;
                       });
+    constexpr std::uint32_t forgotten = UINT32_MAX;
+    for (std::size_t i = 0; i < forget; ++i) idle[i]->second.rank = forgotten;
+    std::erase_if(byName_, [](const Remembered *file) { return file->rank == forgotten; });
     for (std::size_t i = 0; i < forget; ++i) {
         const Remembered &gone = idle[i]->second;
         heldNames_.erase(lowercase(gone.name));
@@ -146,6 +153,18 @@ void ModuleRegistry::makeRoom(std::size_t count) {
     }
     // A freed name may be an alias below some floor.
     if (forget > 0) aliasFloor_.clear();
+}
+
+// Puts the files just named among the others: sorted alone, then merged,
+// so a scan that brings a few new files does not sort every name again.
+void ModuleRegistry::rank(std::vector<Remembered *> added) {
+    const auto before = [](const Remembered *a, const Remembered *b) { return byName(a->name, b->name); };
+    std::sort(added.begin(), added.end(), before);
+    std::vector<Remembered *> merged;
+    merged.reserve(byName_.size() + added.size());
+    std::merge(byName_.begin(), byName_.end(), added.begin(), added.end(), std::back_inserter(merged), before);
+    byName_ = std::move(merged);
+    for (std::uint32_t i = 0; i < byName_.size(); ++i) byName_[i]->rank = i;
 }
 
 std::string ModuleRegistry::freeName(std::string_view path) {

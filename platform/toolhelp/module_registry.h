@@ -52,15 +52,20 @@ private:
         std::string name;
         std::uint16_t handle = 0;
         std::uint64_t lastSeen = 0;  // the scan that last saw the file
+        std::uint32_t rank = 0;      // its place in byName_
     };
 
     void makeRoom(std::size_t count);
+    void rank(std::vector<Remembered *> added);
     std::string freeName(std::string_view path);
     std::uint16_t freeHandle(FileId id);
 
     std::size_t capacity_;
     std::uint64_t scan_ = 0;
     std::unordered_map<FileId, Remembered, FileIdHash> files_;
+    // Every remembered file in name order, so that a scan is put in order
+    // by comparing ranks, not names.  The map's entries never move.
+    std::vector<Remembered *> byName_;
     std::unordered_set<std::string> heldNames_;             // folded
     std::unordered_map<std::string, unsigned> aliasFloor_;  // folded name: every alias below is held
     std::vector<bool> handleHeld_ = std::vector<bool>(0x10000);

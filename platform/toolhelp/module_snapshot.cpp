@@ -8,6 +8,11 @@ namespace platform::toolhelp {
 
 ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move(rows)) {
     if (rows_.size() > kMaxModules) rows_.resize(kMaxModules);
+}
+
+void ModuleSnapshot::index() const {
+    if (indexed_) return;
+    indexed_ = true;
     byName_.resize(rows_.size());
     std::iota(byName_.begin(), byName_.end(), 0u);
     byHandle_ = byName_;
@@ -27,6 +32,7 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
 }
 
 std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const {
+    index();
     const auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
                                      [this](std::uint32_t row, std::string_view wanted) {
                                          return compareNoCase(rows_[row].name, wanted) < 0;
@@ -36,6 +42,7 @@ std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const
 }
 
 std::optional<std::size_t> ModuleSnapshot::findHandle(std::uint16_t handle) const {
+    index();
     const auto it = std::lower_bound(
         byHandle_.begin(), byHandle_.end(), handle,
         [this](std::uint32_t row, std::uint16_t wanted) { return rows_[row].handle < wanted; });

@@ -1,5 +1,8 @@
 // The module list at one moment, with the indexes that let ModuleFindName
-// and ModuleFindHandle answer in O(log n).
+// and ModuleFindHandle answer in O(log n).  The indexes are built at the
+// first lookup: a snapshot that is only walked (ModuleFirst, ModuleNext)
+// never needs them.  Like every call of TOOLHELP, lookups come from the
+// program's one thread.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +42,12 @@ public:
     std::optional<std::size_t> findHandle(std::uint16_t handle) const;
 
 private:
+    void index() const;
+
     std::vector<ModuleRecord> rows_;
-    std::vector<std::uint32_t> byName_;    // positions by folded name, then position
-    std::vector<std::uint32_t> byHandle_;  // positions by handle, then position
+    mutable bool indexed_ = false;
+    mutable std::vector<std::uint32_t> byName_;    // positions by folded name, then position
+    mutable std::vector<std::uint32_t> byHandle_;  // positions by handle, then position
 };
 
 }  // namespace platform::toolhelp

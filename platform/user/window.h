@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "gdi/system_font.h"
@@ -83,8 +85,14 @@ struct Window {
     bool isVisible() const { return (style & WS_VISIBLE) != 0; }
     bool isEnabled() const { return (style & WS_DISABLED) == 0; }
 
+    // The control's state if it is a T.  Every control's state is a final
+    // class, so its type is compared, not searched: each message to a
+    // control asks, and a dynamic_cast cost more than many a message.
     template <typename T>
-    T *controlAs() const { return dynamic_cast<T *>(control.get()); }
+    T *controlAs() const {
+        static_assert(std::is_final_v<T>);
+        return control != nullptr && typeid(*control) == typeid(T) ? static_cast<T *>(control.get()) : nullptr;
+    }
 };
 
 }  // namespace platform

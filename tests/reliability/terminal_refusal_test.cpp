@@ -57,7 +57,7 @@ TEST(TerminalRefusal, EachRefusalIsOneLineWrittenAfterTheTerminalIsGivenBack) {
         {"a display announced, no Qt module and no terminal on its input",
          "env DISPLAY=:9999 " + copy.string() + " </dev/null",
          "tarvelin: cannot start: nowhere to show its window (Qt: its module cannot be loaded (" +
-             (copy.parent_path() / "../lib/tarvelin/qt-presentation.so").string() +
+             (copy.parent_path() / TARVELIN_QT_MODULE).string() +
              ": cannot open shared object file: No such file or directory); terminal: the standard input and "
              "output are not a terminal).",
          ""},

@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks that a Linux desktop
 # finds the program there: the executable, its Qt module where the program
 # looks for it, its desktop entry and its icon.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROGRAM=... -DNAME=... -P check_install.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROGRAM=... -DNAME=... -DMODULE_DIR=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
     RESULT_VARIABLE result OUTPUT_QUIET)
@@ -10,7 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 
 set(program ${PREFIX}/bin/${PROGRAM})
-set(module ${PREFIX}/lib/${PROGRAM}/qt-presentation.so)
+set(module ${PREFIX}/${MODULE_DIR}/qt-presentation.so)
 set(entry ${PREFIX}/share/applications/${PROGRAM}.desktop)
 set(icon ${PREFIX}/share/icons/hicolor/32x32/apps/${PROGRAM}.png)
 foreach(file ${program} ${module} ${entry} ${icon})
