@@ -13,10 +13,9 @@ namespace {
 // compareNoCase() orders the whole texts.
 std::uint64_t foldedKey(std::string_view text) {
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key <<= 8;
-        if (i < text.size()) key |= foldCase(static_cast<unsigned char>(text[i]));
-    }
+    const std::size_t n = std::min<std::size_t>(text.size(), 8);
+    for (std::size_t i = 0; i < n; ++i)
+        key |= std::uint64_t{foldCase(static_cast<unsigned char>(text[i]))} << (56 - 8 * i);
     return key;
 }
 
@@ -46,8 +45,9 @@ bool before(const ListBoxItems::Item &a, const ListBoxItems::Item &b) {
 }
 
 ListBoxItems::Item itemOf(std::string text) {
-    const std::uint64_t key = foldedKey(text);
-    return ListBoxItems::Item{std::move(text), 0, key};
+    ListBoxItems::Item item{std::move(text), 0, 0};
+    item.key = foldedKey(item.text);
+    return item;
 }
 
 }  // namespace
