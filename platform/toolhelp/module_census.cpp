@@ -3,16 +3,34 @@
 
 namespace platform::toolhelp {
 
+namespace {
+
+// Entries kept from earlier rounds beyond this many times the last round's
+// are dropped: files that came and went.
+constexpr std::size_t kStaleFactor = 2;
+constexpr std::size_t kStaleSlack = 1024;
+
+}  // namespace
+
 void ModuleCensus::beginProcess() { ++process_; }
+
+std::pair<ModuleCensus::FileEntry &, bool> ModuleCensus::enter(FileId id) {
+    FileEntry &file = files_.try_emplace(id).first->second;
+    if (file.round == round_) return {file, false};
+    file.round = round_;
+    file.usage = 0;
+    file.lastProcess = 0;
+    ++counted_;
+    return {file, true};
+}
 
 void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor,
                               std::uint64_t inode, std::string_view path, PathForm form) {
     // Only a file has a path that starts with '/': [vdso], anonymous inodes
     // and the like, which both readers may meet, are not modules.
     if (path.empty() || path.front() != '/') return;
-    const auto [it, inserted] = files_.try_emplace(FileId{deviceNumber(deviceMajor, deviceMinor), inode});
-    FileEntry &file = it->second;
-    const bool first = inserted || file.usage == 0;  // new here, or given away
+    auto [file, fresh] = enter(FileId{deviceNumber(deviceMajor, deviceMinor), inode});
+    const bool first = fresh || file.usage == 0;  // new here, or given away
     if (!first && file.lastProcess == process_) return;  // this process counts once
     if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
         path = decodeMapsPath(path, decoded_);
@@ -44,11 +62,11 @@ void ModuleCensus::addMapsText(std::string_view text) {
 void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards) {
     for (auto &[id, theirs] : other.files_) {
         // The shard first: another thread may be taking the other entries.
-        if (FileIdHash{}(id) % shards != shard || theirs.usage == 0) continue;
-        const auto [it, inserted] = files_.try_emplace(id);
-        FileEntry &file = it->second;
-        const bool first = inserted || file.usage == 0;
-        if (first || theirs.path < file.path) file.path = std::move(theirs.path);
+        if (FileIdHash{}(id) % shards != shard || theirs.round != other.round_ || theirs.usage == 0) continue;
+        auto [file, fresh] = enter(id);
+        const bool first = fresh || file.usage == 0;
+        // Copied, not moved: both entries keep their strings for the next round.
+        if (first || theirs.path < file.path) file.path = theirs.path;
         // No process of this census's has counted it since: a later
         // beginProcess() starts above 0.
         if (first) file.lastProcess = 0;
@@ -58,17 +76,20 @@ void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size
 }
 
 void ModuleCensus::clear() {
-    files_.clear();
+    if (++round_ == 0 || files_.size() > kStaleFactor * counted_ + kStaleSlack) {
+        files_.clear();
+        round_ = 1;
+    }
+    counted_ = 0;
     process_ = 0;
 }
 
 std::vector<ScannedFile> ModuleCensus::takeFiles() {
     std::vector<ScannedFile> found;
-    found.reserve(files_.size());
-    for (auto &[id, file] : files_)
-        if (file.usage > 0) found.push_back({id, std::move(file.path), file.usage});
-    files_.clear();
-    process_ = 0;
+    found.reserve(counted_);
+    for (const auto &[id, file] : files_)
+        if (file.round == round_ && file.usage > 0) found.push_back({id, file.path, file.usage});
+    clear();
     return found;
 }
 

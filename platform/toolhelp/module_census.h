@@ -40,10 +40,11 @@ public:
     // once.  What `other` gave no longer counts there.
     void absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards);
 
-    // The files counted, and those given to another census.
-    std::size_t size() const { return files_.size(); }
+    // The files counted since the census was last emptied, given away or not.
+    std::size_t size() const { return counted_; }
 
-    // Forgets every file counted.
+    // Forgets every file counted.  The entries stay, to be counted again
+    // without allocating: a scanner counts much the same files each scan.
     void clear();
 
     // Every file counted, in no particular order.  The census is empty
@@ -58,11 +59,18 @@ private:
         std::string path;  // decoded; the least of the paths processes show
         std::uint32_t usage = 0;  // 0 once given to another census
         std::uint32_t lastProcess = 0;
+        std::uint32_t round = 0;  // counted since the census was emptied when round_
     };
+
+    // The entry of `id`, and whether it is new to this round; an entry of
+    // an earlier round starts afresh.
+    std::pair<FileEntry &, bool> enter(FileId id);
 
     std::unordered_map<FileId, FileEntry, FileIdHash> files_;
     std::string decoded_;  // reused for each escaped path
     std::uint32_t process_ = 0;
+    std::uint32_t round_ = 1;
+    std::size_t counted_ = 0;  // entries of this round
 };
 
 }  // namespace platform::toolhelp
