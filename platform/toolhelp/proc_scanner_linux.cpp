@@ -433,7 +433,7 @@ std::unique_ptr<ProcScanner::Reading> ProcScanner::read(bool deferOwn) {
         if (!workers_) workers_ = std::make_unique<ScanWorkers>(threadsWanted() - 1);
         // The caller lists the rest of the directory, then reads too.
         count = workers_->run(count, [&](std::size_t index) {
-            if (index == 0)            if (index == 0 && rest >= 0) listed = list(rest, SIZE_MAX);
+            if (index == 0 && rest >= 0) listed = list(rest, SIZE_MAX);
             round.work(*lanes_[index]);
         });
     }

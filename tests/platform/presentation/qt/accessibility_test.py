@@ -4,7 +4,9 @@ AT-SPI with pyatspi, on an X server (Xvfb) and a D-Bus session of its own.
 
 The roles, names and states of the main window and the About box; pressing
 "List differences" through its action lists a library that a child loaded
-after the first record, and the new line reads as a list item; selecting
+after the first record, and the new line reads as a list item, with no line
+for the program's own binary or its Qt module (the first record, begun as
+the program starts, has them); selecting
 that item, toggling "by count" and "by name" through their actions change
 the states and the list, and the changes are announced as events.
 
@@ -40,6 +42,8 @@ def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dump", action="store_true", help="print the tree of each running Tarvelin")
     parser.add_argument("--program")
+    parser.add_argument("--qt-module")
+    parser.add_argument("--qt-module-from-program", help="where the program looks for it, from its own folder")
     parser.add_argument("--probe-child")
     parser.add_argument("--probe-library")
     parser.add_argument("--xvfb")
@@ -47,7 +51,7 @@ def parse_arguments():
     parser.add_argument("--artifacts")
     parser.add_argument("--inner", action="store_true")
     args = parser.parse_args()
-    needed = ["program", "probe_child", "probe_library", "xvfb", "dbus_run_session", "artifacts"]
+    needed = ["program", "qt_module", "qt_module_from_program", "probe_child", "probe_library", "xvfb", "dbus_run_session", "artifacts"]
     missing = [name for name in needed if getattr(args, name) is None]
     if not args.dump and missing:
         parser.error("the test needs --" + ", --".join(name.replace("_", "-") for name in missing))
@@ -350,7 +354,17 @@ def run_inner(args):
 
         environment = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         environment.update(DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        program = subprocess.Popen([args.program], env=environment)
+        # The program and its module copied where no other process maps them:
+        # a difference line for either would mean the first record missed
+        # what the program itself had loaded when its window first showed.
+        own = os.path.join(scratch, "own")
+        binary = os.path.join(own, "bin", "tarvelin")
+        module = os.path.normpath(os.path.join(own, "bin", args.qt_module_from_program))
+        os.makedirs(os.path.dirname(binary))
+        os.makedirs(os.path.dirname(module), exist_ok=True)
+        shutil.copy(args.program, binary)
+        shutil.copy(args.qt_module, module)
+        program = subprocess.Popen([binary], env=environment)
         stack.callback(stop_process, program)
 
         app = client.wait_for(
@@ -389,6 +403,10 @@ def run_inner(args):
         check(re.fullmatch(r"a11ypro\S* {3,}1 +\d{8} {3,}so {3,}" + re.escape(library), item.name),
               f"the difference line reads {item.name!r}")
         check("selected" not in states(item), "nothing is selected yet")
+        with open(f"/proc/{program.pid}/maps") as maps:
+            check(module in maps.read(), f"the program maps its module {module}")
+        own_lines = [i.name for i in children(diffs) if ("   " + own + "/") in i.name]
+        check(not own_lines, f"the program's own files are not new: {own_lines}")
 
         # Selecting the line through its action, as a click on it.
         do_action(item, "Press")
