@@ -13,7 +13,7 @@
 // stamps the moment before exec.  The item count is the machine's module
 // list, counted before each turn.
 //
-//   bench_startup --program=PATH [--tmux-socket=NAME] [--table=FILE] [Google Benchmark options]
+//   bench_startup --program=PATH [--tmux-socket=PATH] [--table=FILE] [Google Benchmark options]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -93,7 +93,7 @@ Start startOnce(const Settings &settings, const std::vector<std::string> &comman
     Start result;
     pid_t child = -1;
     if (inTmux) {
-        std::string line = "tmux -L " + settings.tmuxSocket + " respawn-pane -k -t tvstart:0 'exec env -u DISPLAY -u WAYLAND_DISPLAY";
+        std::string line = "tmux -S '" + settings.tmuxSocket + "' respawn-pane -k -t tvstart:0 'exec env -u DISPLAY -u WAYLAND_DISPLAY";
         for (const std::string &word : command) line += " " + word;
         line += "' 2>&1";
         if (const auto out = bench::commandOutput(line); !out || !out->empty()) {
@@ -175,8 +175,10 @@ int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
     Settings settings;
     settings.program = bench::takeOption(argc, argv, "program").value_or("");
-    settings.tmuxSocket =
-        bench::takeOption(argc, argv, "tmux-socket").value_or("tarvelin-startup-" + std::to_string(::getpid()));
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string tmpDir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    settings.tmuxSocket = bench::takeOption(argc, argv, "tmux-socket")
+                              .value_or(tmpDir + "/tarvelin-startup-" + std::to_string(::getpid()) + ".tmux");
     bench::initialize(argc, argv, false);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     if (settings.program.empty()) {
@@ -185,14 +187,13 @@ int main(int argc, char **argv) {
     }
     settings.program = std::filesystem::absolute(settings.program).string();
 
-    const char *tmp = std::getenv("TMPDIR");
-    settings.fifo = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarvelin-shown-" + std::to_string(::getpid());
+    settings.fifo = tmpDir + "/tarvelin-shown-" + std::to_string(::getpid());
     if (::mkfifo(settings.fifo.c_str(), 0600) != 0 ||
         (settings.fifoFd = ::open(settings.fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0) {
         std::fprintf(stderr, "bench_startup: cannot make %s\n", settings.fifo.c_str());
         return 1;
     }
-    const std::string tmux = "tmux -L " + settings.tmuxSocket + " ";
+    const std::string tmux = "tmux -S '" + settings.tmuxSocket + "' ";
     const bool tmuxReady =
         bench::commandOutput(tmux + "new-session -d -s tvstart -x 132 -y 50 'sleep 100000' 2>&1 && " + tmux +
                              "set-option -g remain-on-exit on 2>&1")
@@ -219,6 +220,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     (void)bench::commandOutput(tmux + "kill-server 2>/dev/null");
+    std::remove(settings.tmuxSocket.c_str());  // tmux leaves it when its server is killed
     ::close(settings.fifoFd);
     ::unlink(settings.fifo.c_str());
 
