@@ -1,36 +1,21 @@
 // The About box template as compiled from the script.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiled_resources.h"
+#include "resource.h"
 
 namespace res = platform::resources;
 using tarvelin_test::compiledResources;
 
 namespace {
-
-struct ItemRow {
-    std::uint16_t id;
-    const char *className;
-    const char *text;  // nullptr: checked on its own
-    std::int16_t x, y, cx, cy;
-    std::uint32_t style;
-};
-
-constexpr std::uint16_t noId = 0xFFFF;
-
-const std::vector<ItemRow> aboutItems = {
-    {noId, "STATIC", nullptr, 42, 18, 132, 57, 0x50020001},  // the credits
-    {1, "BUTTON", "OK", 78, 108, 60, 17, 0x50010000},
-    {502, "STATIC", "Text", 60, 81, 96, 8, 0x50020001},
-    {503, "STATIC", "Text", 60, 93, 96, 8, 0x50020001},
-    {noId, "STATIC", nullptr, 9, 15, 18, 20, 0x50000003},  // icon 1
-    {504, "BUTTON", "", 33, 6, 147, 123, 0x50000007},
-};
 
 res::DialogTemplate aboutBox() {
     const res::Resource *resource = compiledResources().find(res::ResourceType::Dialog, res::ResourceName::number(2));
@@ -49,41 +34,18 @@ std::vector<std::string> lines(const std::string &text) {
 
 }  // namespace
 
-TEST(AboutBoxTemplate, IsASystemModalPopupWithItsFont) {
+// What the About box's procedure relies on; the whole template is in
+// golden/dialogs.txt.
+TEST(AboutBoxTemplate, ClosesOnlyThroughItsOkButtonAndShowsTheBuildTimeInItsOwnStatics) {
     const res::DialogTemplate box = aboutBox();
-    EXPECT_EQ(box.style, 0x90C00042u) << "WS_POPUP, WS_VISIBLE, WS_CAPTION, DS_SYSMODAL, DS_SETFONT";
-    EXPECT_EQ(box.style & 0x00080000u, 0u) << "no system menu";
-    EXPECT_EQ(box.caption, "Tarvelin ... V 1.10");
-    EXPECT_TRUE(box.className.empty());
-    EXPECT_FALSE(box.menu.has_value());
-    EXPECT_TRUE(box.hasFont);
-    EXPECT_EQ(box.pointSize, 8);
-    EXPECT_EQ(box.faceName, "MS Sans Serif");
-    EXPECT_EQ(box.x, 24);
-    EXPECT_EQ(box.y, 21);
-    EXPECT_EQ(box.cx, 188);
-    EXPECT_EQ(box.cy, 138);
-}
-
-TEST(AboutBoxTemplate, HoldsItsSixItemsInOrder) {
-    const res::DialogTemplate box = aboutBox();
-    ASSERT_EQ(box.items.size(), aboutItems.size());
-    for (std::size_t i = 0; i < aboutItems.size(); ++i) {
-        const ItemRow &want = aboutItems[i];
-        const res::DialogItemTemplate &item = box.items[i];
-        SCOPED_TRACE("item " + std::to_string(i + 1));
-        EXPECT_EQ(item.id, want.id);
-        EXPECT_EQ(item.className, want.className);
-        if (want.text != nullptr) {
-            ASSERT_FALSE(item.text.isNumber());
-            EXPECT_EQ(std::get<std::string>(item.text.value), want.text);
-        }
-        EXPECT_EQ(item.x, want.x);
-        EXPECT_EQ(item.y, want.y);
-        EXPECT_EQ(item.cx, want.cx);
-        EXPECT_EQ(item.cy, want.cy);
-        EXPECT_EQ(item.style, want.style) << std::hex << "got 0x" << item.style;
-    }
+    EXPECT_EQ(box.style & WS_SYSMENU, 0u) << "no system menu";
+    std::map<int, std::vector<std::string>> classesById;
+    for (const res::DialogItemTemplate &item : box.items)
+        classesById[static_cast<std::int16_t>(item.id)].push_back(item.className);
+    EXPECT_EQ(classesById[IDOK], std::vector<std::string>{"BUTTON"});
+    EXPECT_FALSE(classesById.contains(IDCANCEL));
+    EXPECT_EQ(classesById[IDC_DATE], std::vector<std::string>{"STATIC"});
+    EXPECT_EQ(classesById[IDC_TIME], std::vector<std::string>{"STATIC"});
 }
 
 TEST(AboutBoxTemplate, ShowsIconOneInItsIconStatic) {

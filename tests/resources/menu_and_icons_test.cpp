@@ -20,21 +20,16 @@ static_assert(IDC_BYNAME == 109 && IDC_BYCOUNT == 110 && IDC_STATIC == -1);
 static_assert(IDD_ABOUT == 2 && IDC_DATE == 502 && IDC_TIME == 503 && IDC_FRAME == 504);
 static_assert(IDR_MENU == 1000 && IDM_ABOUT == 1001 && IDI_MAIN == 1 && IDI_FLAGS == 2);
 
-TEST(MenuResource, IsOnePopupInfoHoldingAbout) {
-    const res::Resource *resource = compiledResources().find(res::ResourceType::Menu, res::ResourceName::number(1000));
+// The command the window procedure handles is the menu's; the whole menu
+// is in golden/menus.txt.
+TEST(MenuResource, SendsTheAboutCommandFromAPopup) {
+    const res::Resource *resource = compiledResources().find(res::ResourceType::Menu, res::ResourceName::number(IDR_MENU));
     ASSERT_NE(resource, nullptr);
     auto menu = res::parseMenuTemplate(resource->data);
     ASSERT_TRUE(menu.ok()) << menu.reason();
-    ASSERT_EQ(menu->items.size(), 1u);
-    const res::MenuItemTemplate &popup = menu->items[0];
-    EXPECT_EQ(popup.text, "&Info");
-    EXPECT_EQ(popup.flags & 0x10, 0x10) << "a popup";
-    ASSERT_EQ(popup.items.size(), 1u);
-    const res::MenuItemTemplate &about = popup.items[0];
-    EXPECT_EQ(about.text, "&About...");
-    EXPECT_EQ(about.id, 1001);
-    EXPECT_EQ(about.flags & ~0x80, 0) << "a plain command: not grayed, checked or a popup";
-    EXPECT_TRUE(about.items.empty());
+    ASSERT_FALSE(menu->items.empty());
+    ASSERT_FALSE(menu->items[0].items.empty());
+    EXPECT_EQ(menu->items[0].items[0].id, IDM_ABOUT);
 }
 
 namespace {
