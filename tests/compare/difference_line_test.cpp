@@ -36,6 +36,8 @@ TEST_F(DifferenceLine, Columns) {
          "USER\t7  \t00004660\tEXE\tC:\\WINDOWS\\SYSTEM\\USER.EXE"},
         {"shared library: the version is no extension", {"libc", 0x0100, 12, "/usr/lib/x86_64-linux-gnu/libc.so.6"},
          "libc\t12 \t00000256\tso\t/usr/lib/x86_64-linux-gnu/libc.so.6"},
+        {"every digit is a version's: 0 and 9 too", {"libnine", 2, 3, "/usr/lib/libnine.so.9.0"},
+         "libnine\t3  \t00000002\tso\t/usr/lib/libnine.so.9.0"},
         {"three version numbers", {"libQt6Cor", 2, 3, "/usr/lib/libQt6Core.so.6.4.2"},
          "libQt6Cor\t3  \t00000002\tso\t/usr/lib/libQt6Core.so.6.4.2"},
         {"digits within the stem", {"ld-linux-", 2, 3, "/lib64/ld-linux-x86-64.so.2"},

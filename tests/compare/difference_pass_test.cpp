@@ -74,6 +74,13 @@ TEST_F(DifferencePass, Table) {
         {"a changed ABC is compared with its own count", {mod("ABC", 1), mod("ABCD", 5)},
          {mod("ABC", 2), mod("ABCD", 5)}, {}, 0, 1, {line("ABC", "2  ")}},
         {"names compare without regard to case", {mod("kernel", 5)}, {mod("KERNEL", 5)}, {}, 1, 1, {}},
+        // A new module sorting first moves every other one a place down the after list.
+        {"an unchanged module is compared where the before list holds it", {mod("B", 1), mod("C", 2)},
+         {mod("A", 3), mod("B", 1), mod("C", 2)}, {}, 0, 1, {}},
+        {"a changed module is compared where the before list holds it", {mod("B", 1), mod("C", 2)},
+         {mod("A", 1), mod("B", 2), mod("C", 2)}, {}, 0, 1, {line("B", "2  ")}},
+        {"counts differing by 256 are a change", {mod("WIDE", 1)}, {mod("WIDE", 257)}, {}, 0, 1,
+         {line("WIDE", "257")}},
         {"an empty after list adds nothing", before, {}, {}, 1, 1, {}},
         {"a module gone before its line gives none", before, after, before, 1, 1, {line("USER", "3  ")}},
         {"the line shows the count when it is built", before, after,

@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "program_run.h"
 #include "resource.h"
+#include "sized_font.h"
 #include "user/input.h"
 #include "user/window_system.h"
 
@@ -190,6 +191,79 @@ TEST(MainWindow, OptionsRebuildTheLinesFromTheRecordsHeld) {
             .run();
     EXPECT_EQ(result, 0);
 }
+
+// Each click of a check box, with what both boxes and the lines show after
+// it: every option is reached from each state of the other, so an option
+// that read the other's box shows.
+TEST(MainWindow, EachOptionFollowsItsOwnCheckBox) {
+    struct Toggle {
+        int box;
+        LRESULT byNameChecked, byCountChecked;
+        Lines lines;
+    };
+    const std::vector<Toggle> toggles = {
+        {IDC_BYCOUNT, 1, 1, {probeLine, userLine}},
+        {IDC_BYNAME, 0, 1, {userLine}},
+        {IDC_BYCOUNT, 0, 0, {}},
+        {IDC_BYCOUNT, 0, 1, {userLine}},
+        {IDC_BYNAME, 1, 1, {probeLine, userLine}},
+        {IDC_BYCOUNT, 1, 0, {probeLine}},
+        {IDC_BYNAME, 0, 0, {}},
+        {IDC_BYNAME, 1, 0, {probeLine}},
+    };
+    ProgramRun program(atStart);
+    program.then([](ProgramRun &p) {
+        p.setModules(programStarted);
+        p.click(IDC_LISTDIFF);
+    });
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        program.then([&toggles, i](ProgramRun &p) {
+            if (i > 0) {
+                const Toggle &done = toggles[i - 1];
+                SCOPED_TRACE("after click " + std::to_string(i));
+                EXPECT_EQ(p.checked(IDC_BYNAME), done.byNameChecked);
+                EXPECT_EQ(p.checked(IDC_BYCOUNT), done.byCountChecked);
+                EXPECT_EQ(byName, done.byNameChecked);
+                EXPECT_EQ(byCount, done.byCountChecked);
+                EXPECT_EQ(p.texts(IDC_DIFFS), done.lines);
+            }
+            p.click(toggles[i].box);
+        });
+    }
+    program.then([&toggles](ProgramRun &p) {
+        SCOPED_TRACE("after the last click");
+        EXPECT_EQ(p.texts(IDC_DIFFS), toggles.back().lines);
+        close(p);
+    });
+    EXPECT_EQ(program.run(), 0);
+}
+
+// In a font of 7 x 15 whose widest character is 12 across: the lines'
+// extent is measured in that font's average width, and every list holds
+// whole rows of that font's height.
+TEST(MainWindow, InAFontOtherThan8By16TheExtentAndTheRowsFollowThatFont) {
+    const int result =
+        ProgramRun(atStart)
+            .inFont(testing_support::oddFont)
+            .then([](ProgramRun &p) {
+                const auto *diffs = platform::listBoxState(GetDlgItem(hMainWnd, IDC_DIFFS));
+                ASSERT_NE(diffs, nullptr);
+                EXPECT_EQ(diffs->horizontalExtent, (7 + 286) * 7) << "tmAveCharWidth + 286 characters of 7 pixels";
+                for (int id : {IDC_BEFORE, IDC_AFTER, IDC_DIFFS}) {
+                    SCOPED_TRACE(id);
+                    const HWND list = GetDlgItem(hMainWnd, id);
+                    EXPECT_EQ(platform::listBoxState(list)->itemHeight, 15);
+                    EXPECT_EQ(platform::WindowSystem::current().window(list)->rect.height % 15, 0);
+                }
+                close(p);
+            })
+            .run();
+    EXPECT_EQ(result, 0);
+}
+
+// No input can come any more (the terminal hung up, the display went):
+// the program ends with a code that says it did not choose to.
+TEST(MainWindow, EndsWithCodeOneWhenNoInputCanCome) { EXPECT_EQ(ProgramRun(atStart).run(), 1); }
 
 TEST(MainWindow, TogglingBeforeAnyListingRunsNoPass) {
     const int result = ProgramRun(atStart)

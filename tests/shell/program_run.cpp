@@ -10,6 +10,7 @@
 #include "globals.h"
 #include "list_contents.h"
 #include "program_instance.h"
+#include "sized_font.h"
 #include "user/input.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,7 +42,9 @@ int ProgramRun::run() {
     if (child == 0) {
         int result;
         {
-            HeadlessSystem system(modules_);
+            HeadlessSystem system(font_ ? std::make_unique<SizedFontPresentation>(*font_)
+                                        : std::make_unique<platform::HeadlessPresentation>(),
+                                  modules_);
             system_ = &system;
             platform::HeadlessPresentation &headless = system.presentation();
             for (Step &step : steps_) headless.whenIdle([this, &step] { step(*this); });

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ public:
     using Step = std::function<void(ProgramRun &)>;
 
     explicit ProgramRun(std::vector<ModuleRecord> modules) : modules_(std::move(modules)) {}
+
+    // Runs on a headless presentation whose every font measures `font`,
+    // not the system font's 8 x 16 (sized_font.h).
+    ProgramRun &inFont(platform::FontMetrics font) {
+        font_ = font;
+        return *this;
+    }
 
     // Each step runs when the program waits for input, after the last one's
     // messages have been handled.
@@ -40,6 +48,7 @@ public:
 private:
     std::vector<ModuleRecord> modules_;
     std::vector<Step> steps_;
+    std::optional<platform::FontMetrics> font_;
     HeadlessSystem *system_ = nullptr;  // while it runs
 };
 

@@ -5,14 +5,15 @@
 
 namespace testing_support {
 
-HeadlessSystem::HeadlessSystem() {
-    auto presentation = std::make_unique<platform::HeadlessPresentation>();
-    presentation_ = presentation.get();
-    system_ = std::make_unique<platform::WindowSystem>(std::move(presentation));
-}
+HeadlessSystem::HeadlessSystem() : HeadlessSystem(std::make_unique<platform::HeadlessPresentation>(), std::nullopt) {}
 
-HeadlessSystem::HeadlessSystem(std::vector<ModuleRecord> modules) : HeadlessSystem() {
-    table_.emplace(std::move(modules));
+HeadlessSystem::HeadlessSystem(std::vector<ModuleRecord> modules)
+    : HeadlessSystem(std::make_unique<platform::HeadlessPresentation>(), std::move(modules)) {}
+
+HeadlessSystem::HeadlessSystem(std::unique_ptr<platform::HeadlessPresentation> presentation,
+                               std::optional<std::vector<ModuleRecord>> modules)
+    : presentation_(presentation.get()), system_(std::make_unique<platform::WindowSystem>(std::move(presentation))) {
+    if (modules) table_.emplace(std::move(*modules));
 }
 
 void HeadlessSystem::setModules(std::vector<ModuleRecord> modules) {

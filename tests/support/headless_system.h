@@ -19,6 +19,10 @@ class HeadlessSystem {
 public:
     HeadlessSystem();
     explicit HeadlessSystem(std::vector<ModuleRecord> modules);
+    // On a presentation of the test's own (one that measures fonts its own
+    // way, say), with a module table when `modules` holds one.
+    HeadlessSystem(std::unique_ptr<platform::HeadlessPresentation> presentation,
+                   std::optional<std::vector<ModuleRecord>> modules);
     HeadlessSystem(const HeadlessSystem &) = delete;
     HeadlessSystem &operator=(const HeadlessSystem &) = delete;
 

@@ -15,6 +15,11 @@ HostWindow::HostWindow(std::vector<ModuleRecord> modules)
     createHost();
 }
 
+HostWindow::HostWindow(std::unique_ptr<platform::HeadlessPresentation> presentation)
+    : system_(std::make_unique<HeadlessSystem>(std::move(presentation), std::nullopt)) {
+    createHost();
+}
+
 void HostWindow::createHost() {
     activeHost = this;
 

@@ -23,6 +23,8 @@ class HostWindow {
 public:
     HostWindow();
     explicit HostWindow(std::vector<ModuleRecord> modules);
+    // On a presentation of the test's own, reading /proc.
+    explicit HostWindow(std::unique_ptr<platform::HeadlessPresentation> presentation);
     ~HostWindow();
 
     HWND handle() const { return handle_; }
