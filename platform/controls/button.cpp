@@ -74,7 +74,9 @@ void clearRadioGroup(HWND hwnd) {
     const std::vector<HWND> siblings = parent->children;
     std::size_t start = 0, end = siblings.size();
     for (std::size_t i = 0; i < siblings.size(); ++i) {
+        // A group opens at a WS_GROUP control, the clicked one included.
         const Window *s = windowOf(siblings[i]);
+        if (s != nullptr && (s->style & WS_GROUP)) start = i;
         if (siblings[i] == hwnd) {
             for (std::size_t j = i + 1; j < siblings.size(); ++j)
                 if (const Window *t = windowOf(siblings[j]); t != nullptr && (t->style & WS_GROUP)) {
@@ -83,7 +85,6 @@ void clearRadioGroup(HWND hwnd) {
                 }
             break;
         }
-        if (s != nullptr && (s->style & WS_GROUP)) start = i;
     }
     for (std::size_t i = start; i < end; ++i)
         if (siblings[i] != hwnd && behaviourOf(siblings[i]).radio)
