@@ -10,6 +10,7 @@
 
 #include "controls/listbox.h"
 #include "host_window.h"
+#include "sized_font.h"
 
 namespace {
 
@@ -192,6 +193,66 @@ TEST(ListBox, UserClicksAndKeysMoveTheSelectionAndNotify) {
     for (const auto &n : host.notifications())
         if (n.id == listId && n.code == LBN_SELCHANGE) ++selectionChanges;
     EXPECT_EQ(selectionChanges, 3);
+
+    // A click on the row already selected (the top one now) changes nothing and says nothing.
+    host.clearNotifications();
+    ASSERT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+    SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 8));
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    for (const auto &n : host.notifications()) EXPECT_NE(n.code, LBN_SELCHANGE);
+}
+
+// Clicks and keys in a list scrolled down: a click picks the row where it
+// lands, whatever the list's font, and Page Up goes back by the rows shown.
+TEST(ListBox, AClickInAScrolledListPicksTheRowItLandsOn) {
+    struct Row {
+        const char *name;
+        bool oddFont;  // rows of 15 pixels instead of 16
+    };
+    for (const Row &row : {Row{"the system font", false}, Row{"a font of 15 pixels", true}}) {
+        SCOPED_TRACE(row.name);
+        HostWindow host = row.oddFont ? HostWindow(std::make_unique<testing_support::SizedFontPresentation>())
+                                      : HostWindow();
+        const int itemHeight = row.oddFont ? 15 : 16;
+        const HWND list = host.addListBox(listId, LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT, 4 * itemHeight);
+        for (char c = 'a'; c <= 'l'; ++c) {
+            const char text[2] = {c, '\0'};
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        }
+        ASSERT_EQ(SendMessage(list, LB_SETTOPINDEX, 5, 0), LB_OKAY);
+        // The third row shown, one pixel into it and at its last pixel.
+        for (const int y : {2 * itemHeight + 1, 3 * itemHeight - 1}) {
+            SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, y));
+            EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 7) << "y " << y;
+        }
+        SendMessage(list, WM_KEYDOWN, VK_END, 0);
+        SendMessage(list, WM_KEYDOWN, VK_PRIOR, 0);
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 11 - 3) << "a page is the rows shown less one";
+        SendMessage(list, WM_KEYDOWN, VK_PRIOR, 0);
+        SendMessage(list, WM_KEYDOWN, VK_PRIOR, 0);
+        SendMessage(list, WM_KEYDOWN, VK_PRIOR, 0);
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+    }
+}
+
+// Emptied and filled again, a list shows its first rows.
+TEST(ListBox, AResetListShowsItsFirstRowsWhenFilledAgain) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId);
+    for (int round = 0; round < 2; ++round) {
+        for (char c = 'a'; c <= 'l'; ++c) {
+            const char text[2] = {c, '\0'};
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        }
+        if (round == 0) {
+            SendMessage(list, LB_SETCURSEL, 11, 0);
+            ASSERT_GT(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+            SendMessage(list, LB_RESETCONTENT, 0, 0);
+        }
+    }
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
 TEST(ListBox, PagesByTheRowsThePresentationShows) {
