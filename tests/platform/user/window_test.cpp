@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_window.h"
@@ -109,6 +112,50 @@ TEST_F(Windows, FocusMovesWithKillFocusFirst) {
     EXPECT_EQ(recorded, (std::vector<std::string>{"killfocus one", "setfocus two"}));
     DestroyWindow(two);
     EXPECT_EQ(GetFocus(), 0);
+}
+
+// The user comes back to a window: the control that had the focus keeps it.
+TEST_F(Windows, ActivatingAWindowKeepsTheFocusOfItsControl) {
+    const HWND top = make("top", 0);
+    const HWND one = make("one", top, 1);
+    SetFocus(one);
+    recorded.clear();
+    SendMessage(top, WM_ACTIVATE, 1, 0);
+    EXPECT_EQ(GetFocus(), one);
+    EXPECT_TRUE(recorded.empty()) << recorded.front();
+    // With the focus elsewhere, the window takes it.
+    const HWND other = make("other", 0);
+    SetFocus(other);
+    SendMessage(top, WM_ACTIVATE, 1, 0);
+    EXPECT_EQ(GetFocus(), top);
+}
+
+// A presentation that records which window each change was about.
+class ChangeLog : public platform::HeadlessPresentation {
+public:
+    void windowChanged(HWND window, platform::WindowChange change) override {
+        log.emplace_back(window, change);
+        HeadlessPresentation::windowChanged(window, change);
+    }
+    std::vector<std::pair<HWND, platform::WindowChange>> log;
+};
+
+// Both the control that loses the focus and the one that gains it are drawn
+// again: the mark moves, it is not left on the first.
+TEST(Focus, ThePresentationHearsOfTheWindowThatLostItAndTheOneThatGainedIt) {
+    auto presentation = std::make_unique<ChangeLog>();
+    ChangeLog &changes = *presentation;
+    HostWindow host(std::move(presentation));
+    const HWND one = host.addButton(1, BS_PUSHBUTTON | WS_TABSTOP, "one");
+    const HWND two = host.addButton(2, BS_PUSHBUTTON | WS_TABSTOP, "two");
+    SetFocus(one);
+    changes.log.clear();
+    SetFocus(two);
+    auto told = [&](HWND window) {
+        return std::count(changes.log.begin(), changes.log.end(), std::pair{window, platform::WindowChange::Focus});
+    };
+    EXPECT_EQ(told(one), 1);
+    EXPECT_EQ(told(two), 1);
 }
 
 TEST_F(Windows, ShowingATopLevelWindowGivesItTheFocus) {
