@@ -156,6 +156,50 @@ TEST(DialogTemplate, ExtendedForm) {
     EXPECT_EQ(text(d.items[1].text), "#12");
 }
 
+// Texts are UTF-16 in the file and UTF-8 on this host: each row is a
+// caption's code units and the bytes it must become, at the edges of each
+// UTF-8 length and of the surrogate pairs.
+TEST(DialogTemplate, TextsBecomeUtf8AtEveryEdgeOfItsLengthsAndPairs) {
+    struct Row {
+        const char *name;
+        std::u16string units;
+        std::string utf8;
+    };
+    const std::vector<Row> rows = {
+        {"the last of one byte, the first of two", std::u16string{0x007F, 0x0080}, "\x7F\xC2\x80"},
+        {"the last of two bytes, the first of three", std::u16string{0x07FF, 0x0800}, "\xDF\xBF\xE0\xA0\x80"},
+        {"the last of three bytes", std::u16string{0xFFFD, 0xFFFF}, "\xEF\xBF\xBD\xEF\xBF\xBF"},
+        {"the first pair, the first of four bytes", std::u16string{0xD800, 0xDC00}, "\xF0\x90\x80\x80"},
+        {"a pair from the middle", std::u16string{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},  // U+1F600
+        {"the last pair", std::u16string{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+        {"a high surrogate alone at the end", std::u16string{u'a', 0xD800}, "a\xEF\xBF\xBD"},
+        {"a high surrogate before a letter", std::u16string{0xD800, u'b'}, "\xEF\xBF\xBD" "b"},
+        {"a low surrogate alone", std::u16string{0xDC00, u'c'}, "\xEF\xBF\xBD" "c"},
+        {"two high surrogates and a low", std::u16string{0xD800, 0xD800, 0xDC00}, "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes b = plainHeader(0, 0);
+        b.u16(0).u16(0).text(row.units);
+        auto parsed = res::parseDialogTemplate(b);
+        ASSERT_TRUE(parsed.ok()) << parsed.reason();
+        EXPECT_EQ(parsed->caption, row.utf8);
+    }
+}
+
+// A name is a number only after the two bytes 0xFF 0xFF; a text that starts
+// with U+00FF (bytes FF 00) is a text.
+TEST(DialogTemplate, ANameStartingWithYDiaeresisIsAName) {
+    Bytes b = plainHeader(0, 1);
+    b.u16(0).text(u"\u00FFclass").text(u"");
+    plainItem(b, 1, 0x80, u"x");
+    auto parsed = res::parseDialogTemplate(b);
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    EXPECT_EQ(parsed->className, "\xC3\xBF" "class");
+    ASSERT_EQ(parsed->items.size(), 1u);
+    EXPECT_EQ(parsed->items[0].className, "BUTTON");
+}
+
 TEST(DialogTemplate, EveryPrefixOfEitherFormFails) {
     Bytes plain = plainHeader(dsSetFont, 2);
     plain.number(3).text(u"C").text(u"T").u16(8).text(u"F");
@@ -215,6 +259,14 @@ TEST(DialogTemplate, RefusesDamagedTemplatesWithAReason) {
              b.align4().u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).u16(1).number(0x80).units(u"text");
              return b;
          }, "item 1 of 1: a text"},
+        // The first item's text ends two bytes short of a multiple of 4: the
+        // second item would start after padding that is not there.
+        {"a second item claimed where the first ends unpadded", [] {
+             Bytes b = plainHeader(0, 2);
+             b.u16(0).u16(0).text(u"");
+             b.align4().u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).u16(1).number(0x80).text(u"xy").u16(0);
+             return b;
+         }, "item 2 of 2: a 32-bit value"},
         {"class number cut off", [] {
              Bytes b = plainHeader(0, 1);
              b.u16(0).u16(0).text(u"");
