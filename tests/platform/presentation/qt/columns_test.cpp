@@ -3,14 +3,11 @@
 // fonts of other base units: each column of a difference line starts under
 // its heading, and every list shows whole rows.
 #include <windows.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -34,8 +31,6 @@ using platform::qt::ListBoxWidget;
 using platform::qt::QtPresentation;
 using platform::toolhelp::ModuleRecord;
 using testing_support::ProgramScript;
-
-constexpr int childFailed = 200;
 
 struct FontCase {
     const char *name;
@@ -138,19 +133,7 @@ int runProgram(const FontCase &font) {
 class QtColumns : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(QtColumns, EachColumnStartsUnderItsHeadingAndEveryListShowsWholeRows) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int result = runProgram(GetParam());
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? childFailed : result & 0xFF);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_NE(WEXITSTATUS(status), childFailed) << "a step failed (see above)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "WinMain's result";
+    testing_support::expectProgramEndsWithZero([this] { return runProgram(GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, QtColumns,

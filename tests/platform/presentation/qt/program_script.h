@@ -39,4 +39,9 @@ private:
     std::string timedOut_;
 };
 
+// Runs `program` (which starts WinMain and returns its result) in a forked
+// child, because the program's variables live once per process, and checks
+// that the child ended by itself with 0 and with no failed step.
+void expectProgramEndsWithZero(const std::function<int()> &program);
+
 }  // namespace testing_support

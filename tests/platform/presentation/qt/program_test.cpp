@@ -4,8 +4,6 @@
 // menu and holds the application until OK, and closing the main window
 // ends WinMain with 0.  Every click goes through Qt.
 #include <windows.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +17,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -49,8 +46,6 @@ using platform::qt::TopLevelWidget;
 using testing_support::ProbeChild;
 using testing_support::ProgramScript;
 using testing_support::ScriptStep;
-
-constexpr int childFailed = 200;
 
 std::vector<std::string> fields(const std::string &line) {
     std::vector<std::string> out;
@@ -222,19 +217,7 @@ int runProgram() {
 }
 
 TEST(QtProgram, ListsALibraryLoadedAfterTheFirstRecordAndEndsWithZero) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int result = runProgram();
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? childFailed : result & 0xFF);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_NE(WEXITSTATUS(status), childFailed) << "a step failed (see above)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "WinMain's result";
+    testing_support::expectProgramEndsWithZero(runProgram);
 }
 
 }  // namespace
