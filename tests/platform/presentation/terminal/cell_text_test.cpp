@@ -14,6 +14,7 @@ namespace {
 
 using platform::terminal::Glyph;
 using platform::terminal::glyphsOf;
+using platform::terminal::textCells;
 using platform::terminal::TextOptions;
 using platform::terminal::widthOf;
 
@@ -101,6 +102,10 @@ TEST_F(CellText, ControlsAndBadBytesBecomeVisibleEscapes) {
         const std::vector<Glyph> glyphs = glyphsOf(row.text, row.options);
         EXPECT_EQ(shown(glyphs), row.shown);
         EXPECT_EQ(widthOf(glyphs), row.width);
+        // Lists measure their items without making glyphs; plain ASCII takes a shortcut there.
+        if (!row.options.mnemonics && !row.options.lineBreaks) {
+            EXPECT_EQ(textCells(row.text, row.options.unicode), row.width) << "measured without glyphs";
+        }
         for (const Glyph &g : glyphs)
             for (wchar_t c : g.text) {
                 if (g.text == L"\n") continue;

@@ -353,6 +353,24 @@ TEST_F(ProgramScreen, AListWithoutAnExtentScrollsToItsWidestItemAsDrawn) {
     }
 }
 
+// The program's own labels hold no '&'; a dialog's may: it marks the next
+// letter, unless the static is SS_NOPREFIX, which shows it as it is.
+TEST_F(ProgramScreen, ALabelsAmpersandMarksItsLetterUnlessTheStaticSaysNoPrefix) {
+    const HWND box = CreateWindow("Tarvelin", "Labels", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 40 * 8, 6 * 16,
+                                  main_, 0, instance_, nullptr);
+    ASSERT_NE(box, 0);
+    ASSERT_NE(CreateWindow("STATIC", "&Files of libraries", WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 16, 30 * 8, 16, box,
+                           static_cast<HMENU>(1), instance_, nullptr),
+              0);
+    ASSERT_NE(CreateWindow("STATIC", "Tom&Jerry as written", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 8, 48,
+                           30 * 8, 16, box, static_cast<HMENU>(2), instance_, nullptr),
+              0);
+    const std::string text = screenText(drawScreen(80, 30, view_));
+    EXPECT_NE(text.find("Files of libraries"), std::string::npos) << text;
+    EXPECT_EQ(text.find("&Files"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tom&Jerry as written"), std::string::npos) << text;
+}
+
 TEST_F(ProgramScreen, ATerminalTooSmallSaysHowLargeItMustBe) {
     const Screen narrowest = drawScreen(50, 12, view_);
     EXPECT_NE(narrow(narrowest.canvas.rowText(11)).find("at least 65x29 (it is 50x12)"), std::string::npos)
