@@ -92,6 +92,23 @@ TEST_F(Showing, ListItemsAreShownAsPlainTextWithOddBytesEscaped) {
     EXPECT_NE(list->rowText(0), list->rowText(1));
 }
 
+// A column starts after the piece before it as shown: its escapes are
+// several times wider than the bytes they stand for.
+TEST_F(Showing, AColumnStartsPastThePieceBeforeItAsShownWithItsEscapes) {
+    auto *list = widgetAs<ListBoxWidget>(IDC_DIFFS);
+    ASSERT_NE(list, nullptr);
+    const std::int16_t everyFourUnits[] = {4};
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(everyFourUnits));
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>("\x01\x02\x03\x04\x05\x06\x07\x08\tcount"));
+    pump();
+    const std::vector<ListBoxWidget::Column> columns = list->rowColumns(0);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].text, QStringLiteral("\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08"));
+    EXPECT_GE(columns[1].x - columns[0].x, list->fontMetrics().horizontalAdvance(columns[0].text))
+        << "the count is drawn over the name";
+}
+
 TEST_F(Showing, StaticAndButtonTextsAreShownAsPlainTextWithOddBytesEscaped) {
     auto *label = widgetAs<StaticWidget>(IDC_STATIC);
     auto *button = widgetAs<ButtonWidget>(IDC_RESETALL);
