@@ -211,6 +211,11 @@ TEST(IconImage, RefusesDamagedIconsWithAReason) {
              g.vector()[5] = 0xFF;
              return iconFile(g, {good});
          }(), "lists 65535 images but has room for 1"},
+        {"group count one beyond its data", [&] {
+             Bytes g = directory({{5, 16, 4, 1}});
+             g.vector()[4] = 2;
+             return iconFile(g, {good});
+         }(), "lists 2 images but has room for 1"},
         {"image missing", iconFile(directory({{5, 16, 4, 9}}), {good}), "image 9 is missing"},
         {"PNG image", [] {
              Bytes png;
