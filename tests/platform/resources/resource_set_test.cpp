@@ -105,6 +105,7 @@ TEST(ResourceName, FromTheApisNamesAndNumbers) {
         {"text", "Tarvelin", res::ResourceName::text("Tarvelin")},
         {"#number", "#1000", res::ResourceName::number(1000)},
         {"# alone", "#", res::ResourceName::text("#")},
+        {"# the largest", "#65535", res::ResourceName::number(0xFFFF)},
         {"# too large", "#65536", res::ResourceName::text("#65536")},
         {"# with letters", "#12a", res::ResourceName::text("#12a")},
     };
