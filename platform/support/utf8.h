@@ -1,10 +1,11 @@
-// The platform's one UTF-8 decoder.  Text from the system is only mostly
+// The platform's one UTF-8 decoder, and its encoder.  Text from the system is only mostly
 // UTF-8: a file name may hold any bytes.  Well-formed sequences decode to
 // their character; every other byte (a stray continuation, an overlong form,
 // a surrogate, a value past U+10FFFF, a sequence cut short) stands alone.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform::utf8 {
@@ -43,6 +44,25 @@ constexpr Decoded decodeAt(std::string_view text, std::size_t at) noexcept {
         value = (value << 6) | (b & 0x3Fu);
     }
     return Decoded{value, length, true};
+}
+
+// Appends the UTF-8 form of `c`, a Unicode scalar value.
+inline void append(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace platform::utf8

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/utf8.h"
@@ -15,21 +16,7 @@ using platform::utf8::Decoded;
 
 std::string encode(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    platform::utf8::append(out, c);
     return out;
 }
 
@@ -52,6 +39,22 @@ void expectAsOracle(const std::string &text) {
     ASSERT_EQ(got.length, want.length) << testing::PrintToString(text);
     if (want.valid) {
         ASSERT_EQ(got.codePoint, want.codePoint) << testing::PrintToString(text);
+    }
+}
+
+TEST(Utf8, EncodesTheEdgesOfEachForm) {
+    const std::vector<std::pair<char32_t, std::string>> rows = {
+        {U'\u007F', "\x7F"},
+        {U'\u0080', "\xC2\x80"},
+        {U'\u07FF', "\xDF\xBF"},
+        {U'\u0800', "\xE0\xA0\x80"},
+        {U'\uFFFF', "\xEF\xBF\xBF"},
+        {U'\U00010000', "\xF0\x90\x80\x80"},
+        {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto &[c, bytes] : rows) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        EXPECT_EQ(encode(c), bytes);
     }
 }
 
