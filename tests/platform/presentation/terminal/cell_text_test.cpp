@@ -9,6 +9,7 @@
 
 #include "presentation/terminal/cell_text.h"
 #include "support/shown_text.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -32,23 +33,7 @@ std::string shown(const std::vector<Glyph> &glyphs) {
             continue;
         }
         std::string text;
-        for (wchar_t c : g.text) {
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else if (c < 0x800) {
-                text += static_cast<char>(0xC0 | (c >> 6));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                text += static_cast<char>(0xE0 | (c >> 12));
-                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                text += static_cast<char>(0xF0 | (c >> 18));
-                text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
+        for (wchar_t c : g.text) platform::utf8::append(text, static_cast<char32_t>(c));
         if (g.mnemonic) out += '_';
         out += g.width == 2 ? "[" + text + "]" : text;
     }
