@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <toolhelp.h>
 
-#include <stdio.h>
 #include <string.h>
 
 #include "entries.h"
@@ -77,8 +76,10 @@ void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
         type[extLength] = '\0';
     }
 
-    /* The count is never negative; the handle shows as the signed word it is. */
-    snprintf(line, sizeof line, "%.*s\t%-3u\t%08d\t%s\t%.*s", MAX_MODULE_NAME, entry.szModule,
-             (unsigned)entry.wcUsage, (int)(short)entry.hModule, type, MAX_PATH, entry.szExePath);
+    /* The count is never negative; the handle shows as the signed word it is.
+     * The precisions are MAX_MODULE_NAME and MAX_PATH: the line fits `line`
+     * whatever the entry holds. */
+    wsprintf(line, "%.9s\t%-3u\t%08d\t%s\t%.255s", (LPCSTR)entry.szModule, entry.wcUsage, entry.hModule,
+             (LPCSTR)type, (LPCSTR)entry.szExePath);
     SendDlgItemMessage(window, diffListId, LB_ADDSTRING, 0, (LPARAM)(LPCSTR)line);
 }

@@ -8,45 +8,29 @@ namespace platform {
 
 namespace {
 
-// The first eight folded bytes of `text`, the first in the highest byte and
-// zeros past its end: when two of these differ, they order as
-// compareNoCase() orders the whole texts.
-std::uint64_t foldedKey(std::string_view text) {
-    std::uint64_t key = 0;
-    const std::size_t n = std::min<std::size_t>(text.size(), 8);
-    for (std::size_t i = 0; i < n; ++i)
-        key |= std::uint64_t{foldCase(static_cast<unsigned char>(text[i]))} << (56 - 8 * i);
-    return key;
-}
-
 // A text to look for, with its key found once.
 struct Wanted {
     std::string_view text;
-    std::uint64_t key;
+    FoldedPrefix key;
 };
-
-int compareItems(std::uint64_t keyA, std::string_view a, std::uint64_t keyB, std::string_view b) {
-    if (keyA != keyB) return keyA < keyB ? -1 : 1;
-    return compareNoCase(a, b);
-}
 
 // Orders items against a text, either way round, for the binary searches.
 struct TextOrder {
     bool operator()(const ListBoxItems::Item &item, const Wanted &w) const {
-        return compareItems(item.key, item.text, w.key, w.text) < 0;
+        return compareNoCase(item.key, item.text, w.key, w.text) < 0;
     }
     bool operator()(const Wanted &w, const ListBoxItems::Item &item) const {
-        return compareItems(w.key, w.text, item.key, item.text) < 0;
+        return compareNoCase(w.key, w.text, item.key, item.text) < 0;
     }
 };
 
 bool before(const ListBoxItems::Item &a, const ListBoxItems::Item &b) {
-    return compareItems(a.key, a.text, b.key, b.text) < 0;
+    return compareNoCase(a.key, a.text, b.key, b.text) < 0;
 }
 
 ListBoxItems::Item itemOf(std::string text) {
-    ListBoxItems::Item item{std::move(text), 0, 0};
-    item.key = foldedKey(item.text);
+    ListBoxItems::Item item{std::move(text), 0, {}};
+    item.key = foldedPrefix(item.text);
     return item;
 }
 
@@ -106,7 +90,7 @@ int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
     if (inSortedOrder()) {
         // Items that begin with the prefix lie together, from the first that
         // does not compare below it.
-        const auto first = std::lower_bound(items_.begin(), items_.end(), Wanted{prefix, foldedKey(prefix)}, TextOrder{});
+        const auto first = std::lower_bound(items_.begin(), items_.end(), Wanted{prefix, foldedPrefix(prefix)}, TextOrder{});
         const auto last = std::partition_point(first, items_.end(),
                                                [&](const Item &item) { return startsWithNoCase(item.text, prefix); });
         return pickAfter(start, static_cast<int>(first - items_.begin()), static_cast<int>(last - items_.begin()));
@@ -122,8 +106,14 @@ int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
 int ListBoxItems::findExact(int start, std::string_view text) const {
     if (!contains(start)) start = -1;
     if (inSortedOrder()) {
-        const auto [first, last] = std::equal_range(items_.begin(), items_.end(), Wanted{text, foldedKey(text)}, TextOrder{});
-        return pickAfter(start, static_cast<int>(first - items_.begin()), static_cast<int>(last - items_.begin()));
+        const Wanted wanted{text, foldedPrefix(text)};
+        const auto first = std::lower_bound(items_.begin(), items_.end(), wanted, TextOrder{});
+        if (first == items_.end() || TextOrder{}(wanted, *first)) return -1;
+        const int firstIndex = static_cast<int>(first - items_.begin());
+        // Most searches start from the top: the end of the matches is then not needed.
+        if (start < firstIndex) return firstIndex;
+        const auto last = std::upper_bound(first, items_.end(), wanted, TextOrder{});
+        return pickAfter(start, firstIndex, static_cast<int>(last - items_.begin()));
     }
     const int n = size();
     for (int step = 1; step <= n; ++step) {

@@ -2,7 +2,7 @@
 // the list box gives them.  Searches compare without regard to case; while
 // the items are in sorted order (they always are in a sorted list box) the
 // searches use it, and give the same answers a walk through every item would.
-// Each item keeps the first eight bytes of its text folded, which settle
+// Each item keeps the first sixteen bytes of its text folded, which settle
 // most comparisons without the texts.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text.h"
+
 namespace platform {
 
 class ListBoxItems {
@@ -18,7 +20,7 @@ public:
     struct Item {
         std::string text;
         std::uint32_t data = 0;
-        std::uint64_t key = 0;  // the first folded bytes of the text
+        FoldedPrefix key;  // the first folded bytes of the text
     };
 
     int size() const { return static_cast<int>(items_.size()); }

@@ -98,6 +98,7 @@ extern "C" {
 #define PASCAL
 #define CALLBACK
 #define WINAPI
+#define CDECL
 #define EXPORT
 
 typedef uint8_t BYTE;
@@ -428,6 +429,11 @@ LONG WINAPI GetDialogBaseUnits(void);
 HICON WINAPI LoadIcon(HINSTANCE hInstance, LPCSTR lpszIcon);
 HCURSOR WINAPI LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor);
 HMENU WINAPI LoadMenu(HINSTANCE hInstance, LPCSTR lpszMenuName);
+
+/* ---- Strings ---------------------------------------------------------- */
+/* Conversions d i u x X c s, flags - # 0, width, precision, l; without l an
+ * integer is 16 bits.  At most 1,024 bytes are written, the NUL included. */
+int FAR CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...);
 
 /* ---- GDI -------------------------------------------------------------- */
 HDC WINAPI GetDC(HWND hwnd);

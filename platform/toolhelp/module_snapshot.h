@@ -1,7 +1,7 @@
 // The module list at one moment, with the indexes that let ModuleFindName
-// and ModuleFindHandle answer in O(log n).  The indexes are built at the
-// first lookup: a snapshot that is only walked (ModuleFirst, ModuleNext)
-// never needs them.  Like every call of TOOLHELP, lookups come from the
+// and ModuleFindHandle answer in O(log n).  Each index is built at the
+// first lookup that needs it: a snapshot that is only walked (ModuleFirst,
+// ModuleNext) needs neither.  Like every call of TOOLHELP, lookups come from the
 // program's one thread.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/text.h"
 
 namespace platform::toolhelp {
 
@@ -42,11 +44,22 @@ public:
     std::optional<std::size_t> findHandle(std::uint16_t handle) const;
 
 private:
-    void index() const;
+    // A row's name as the folded keys of its first sixteen bytes, which
+    // settle every comparison of names as short as a module's without the
+    // row itself: the lookups stay within this one array.
+    struct NameKey {
+        FoldedPrefix prefix;
+        std::uint32_t position;
+    };
+
+    void indexNames() const;
+    void indexHandles() const;
+    bool nameBefore(const NameKey &a, const NameKey &b) const;
 
     std::vector<ModuleRecord> rows_;
-    mutable bool indexed_ = false;
-    mutable std::vector<std::uint32_t> byName_;    // positions by folded name, then position
+    mutable bool namesIndexed_ = false;
+    mutable bool handlesIndexed_ = false;
+    mutable std::vector<NameKey> byName_;          // by folded name, then position
     mutable std::vector<std::uint32_t> byHandle_;  // positions by handle, then position
 };
 

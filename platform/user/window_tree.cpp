@@ -27,10 +27,13 @@ bool isInside(HWND handle, HWND ancestor) {
 }
 
 HWND childWithId(HWND parent, int id) {
-    const Window *p = windowOf(parent);
+    // Called for every message a dialog sends its items: one look-up of the
+    // window system, not one per child.
+    const WindowSystem &system = WindowSystem::current();
+    const Window *p = system.window(parent);
     if (p == nullptr) return 0;
     for (HWND child : p->children) {
-        const Window *c = windowOf(child);
+        const Window *c = system.window(child);
         if (c != nullptr && c->id == id) return child;
     }
     return 0;
