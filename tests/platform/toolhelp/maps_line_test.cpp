@@ -45,6 +45,8 @@ const std::vector<Row> &rows() {
          Expected{"lib with\n", "/opt/my app/lib with\nnewline.so.1", 8, 1, 1001}},
         {"short escaped path after a long one", "7f01-7f02 r-xp 00000000 08:01 1002 /x\\012.so",
          Expected{"x\n", "/x\n.so", 8, 1, 1002}},
+        {"an escaped newline that ends the path", "7f01-7f02 r-xp 00000000 08:01 1017 /tmp/tail\\012",
+         Expected{"tail\n", "/tmp/tail\n", 8, 1, 1017}},
         {"backslash digits that are no kernel escape", "7f01-7f02 r-xp 00000000 08:01 1003 /tmp/a\\101b.so",
          Expected{"a\\101b", "/tmp/a\\101b.so", 8, 1, 1003}},
         {"removed file keeps the kernel's suffix",

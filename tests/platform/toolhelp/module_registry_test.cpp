@@ -89,7 +89,7 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
          {{"/o/...", "/p/..."}},
          {{"/o/...", "?"}, {"/p/...", "?~1"}}},
         {"when it must forget, the file not seen for the longest time goes and frees its name",
-         {{"/a/x.so", "/b/x.so"}, {"/b/x.so"}, {"/b/x.so", "/c/x.so"}},
+         {{"/a/x.so", "/b/x.so"}, {"/b/x.so"}, {"/c/x.so"}, {"/b/x.so", "/c/x.so"}},
          {{"/b/x.so", "x~1"}, {"/c/x.so", "x"}},
          2},
         {"a forgotten file seen again is new",
@@ -151,6 +151,14 @@ TEST(ModuleRegistry, HandlesAreUniqueAndKept) {
     registry.recordsFor({{second, "/b/two.so", 1}});
     const auto again = registry.recordsFor({{first, "/a/one.so", 1}, {second, "/b/two.so", 1}});
     EXPECT_EQ(again, records);
+}
+
+TEST(ModuleRegistry, AForgottenFileFreesItsHandle) {
+    const auto [first, second] = clashingFiles();
+    ModuleRegistry registry(1);
+    EXPECT_EQ(registry.recordsFor({{first, "/a/one.so", 1}}).at(0).handle, preferredHandle(first));
+    // The registry is full: the first file goes, and the value it held is free.
+    EXPECT_EQ(registry.recordsFor({{second, "/b/two.so", 1}}).at(0).handle, preferredHandle(second));
 }
 
 TEST(ModuleRegistry, HandlesPrintAsPositiveNumbersUntilThatRangeIsFull) {
