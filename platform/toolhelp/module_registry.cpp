@@ -11,23 +11,9 @@ namespace {
 
 constexpr std::uint16_t kLowHandles = 0x7FFF;  // 1..0x7FFF print as positive numbers
 
-// The first eight folded bytes of `name`, the first in the highest byte and
-// zeros past its end: when two of these differ, they order as
-// compareNoCase() orders the whole names.
-std::uint64_t foldedPrefix(std::string_view name) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        prefix <<= 8;
-        if (i < name.size()) prefix |= foldCase(static_cast<unsigned char>(name[i]));
-    }
-    return prefix;
-}
-
 // Names are unique, so this order is total.
 bool byName(std::string_view a, std::string_view b) {
-    const std::uint64_t pa = foldedPrefix(a), pb = foldedPrefix(b);
-    if (pa != pb) return pa < pb;
-    return compareNoCase(a, b) < 0;
+    return compareNoCase(foldedPrefix(a), a, foldedPrefix(b), b) < 0;
 }
 
 bool byIdentity(const FileId &a, const FileId &b) {
