@@ -11,10 +11,14 @@
 
 #include <sched.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "compare.h"
@@ -65,8 +69,9 @@ std::unique_ptr<platform::toolhelp::ScopedModuleSource> scanBy(ScanWay way) {
         platform::toolhelp::ProcScanOptions{"/proc", way.reader, {}, way.threads}));
 }
 
-// While it lives, this thread (and the threads it starts) may run on the
-// first `count` CPUs of its mask alone.
+// While it lives, every thread of this process (and every thread they
+// start) may run on the first `count` CPUs of its mask alone, as under
+// taskset: the scanner's helpers started earlier are narrowed too.
 class NarrowedAffinity {
 public:
     explicit NarrowedAffinity(int count) {
@@ -75,16 +80,27 @@ public:
         CPU_ZERO(&narrowed);
         for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
             if (CPU_ISSET(cpu, &original_)) CPU_SET(cpu, &narrowed), ++taken;
-        narrowed_ = ::sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+        narrowed_ = everyThread(narrowed);
     }
     ~NarrowedAffinity() {
-        if (narrowed_) ::sched_setaffinity(0, sizeof original_, &original_);
+        if (narrowed_) everyThread(original_);
     }
     NarrowedAffinity(const NarrowedAffinity &) = delete;
     NarrowedAffinity &operator=(const NarrowedAffinity &) = delete;
     bool narrowed() const { return narrowed_; }
 
 private:
+    static bool everyThread(const cpu_set_t &mask) {
+        std::error_code error;
+        bool all = true;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            const pid_t tid = static_cast<pid_t>(std::strtol(task.path().filename().c_str(), nullptr, 10));
+            // A thread that ended meanwhile needs no mask.
+            if (::sched_setaffinity(tid, sizeof mask, &mask) != 0 && errno != ESRCH) all = false;
+        }
+        return !error && all;
+    }
+
     cpu_set_t original_{};
     bool narrowed_ = false;
 };
