@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "toolhelp/module_registry.h"
@@ -43,8 +42,13 @@ public:
     // The files counted since the census was last emptied, given away or not.
     std::size_t size() const { return counted_; }
 
+    // The files the census holds entries for, counted this round or not.
+    std::size_t kept() const { return paths_.size(); }
+
     // Forgets every file counted.  The entries stay, to be counted again
     // without allocating: a scanner counts much the same files each scan.
+    // Entries are dropped once they outnumber twice the files of the last
+    // round that counted any (and a little more): files that came and went.
     void clear();
 
     // Every file counted, in no particular order.  The census is empty
@@ -55,22 +59,33 @@ public:
     std::vector<ModuleRecord> takeRecords(ModuleRegistry &registry) { return registry.recordsFor(takeFiles()); }
 
 private:
+    // One slot of an open-addressing table, probed linearly: a look-up per
+    // mapping reads one or two cache lines and allocates nothing.
     struct FileEntry {
-        std::string path;  // decoded; the least of the paths processes show
+        FileId id;
+        std::uint32_t round = 0;  // counted since the census was emptied when round_; 0 = free slot
         std::uint32_t usage = 0;  // 0 once given to another census
         std::uint32_t lastProcess = 0;
-        std::uint32_t round = 0;  // counted since the census was emptied when round_
+        std::uint32_t path = 0;  // its index in paths_
     };
 
-    // The entry of `id`, and whether it is new to this round; an entry of
-    // an earlier round starts afresh.
-    std::pair<FileEntry &, bool> enter(FileId id);
+    struct Entered {
+        FileEntry &file;
+        std::string &path;  // decoded; the least of the paths processes show
+        bool fresh;         // new to this round: an entry of an earlier round starts afresh
+    };
 
-    std::unordered_map<FileId, FileEntry, FileIdHash> files_;
+    Entered enter(FileId id);
+    void rebuild(std::size_t slots);
+    void drop();
+
+    std::vector<FileEntry> slots_;   // a power of two long, at most half taken
+    std::vector<std::string> paths_;  // one per slot taken, kept with their room from round to round
     std::string decoded_;  // reused for each escaped path
     std::uint32_t process_ = 0;
     std::uint32_t round_ = 1;
-    std::size_t counted_ = 0;  // entries of this round
+    std::size_t counted_ = 0;      // entries of this round
+    std::size_t lastCounted_ = 0;  // of the last round that counted any
 };
 
 }  // namespace platform::toolhelp
