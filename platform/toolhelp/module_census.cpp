@@ -2,6 +2,7 @@
 #include "toolhelp/module_census.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::toolhelp {
 
@@ -12,46 +13,35 @@ namespace {
 constexpr std::size_t kStaleFactor = 2;
 constexpr std::size_t kStaleSlack = 1024;
 
-// The table's size when it first takes a file.
-constexpr std::size_t kFirstSlots = 256;
-
 }  // namespace
 
 void ModuleCensus::beginProcess() { ++process_; }
 
-ModuleCensus::Entered ModuleCensus::enter(FileId id) {
-    if (2 * (paths_.size() + 1) > slots_.size()) rebuild(std::max(kFirstSlots, 2 * slots_.size()));
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = mixFileId(id) & mask;; i = (i + 1) & mask) {
-        FileEntry &file = slots_[i];
-        if (file.round == 0) {
-            file.id = id;
-            file.path = static_cast<std::uint32_t>(paths_.size());
-            paths_.emplace_back();
-        } else if (file.id != id) {
-            continue;
-        } else if (file.round == round_) {
-            return {file, paths_[file.path], false};
-        }
-        file.round = round_;
-        file.usage = 0;
-        file.lastProcess = 0;
-        ++counted_;
-        return {file, paths_[file.path], true};
-    }
+std::pair<ModuleCensus::FileEntry &, bool> ModuleCensus::enter(FileId id) {
+    const auto idAt = [this](std::uint32_t position) { return entries_[position].id; };
+    const auto [position, added] = index_.insert(id, static_cast<std::uint32_t>(entries_.size()), idAt);
+    if (added) entries_.push_back({id});
+    FileEntry &file = entries_[position];
+    if (!added && file.round == round_) return {file, false};
+    file.round = round_;
+    file.usage = 0;
+    file.lastProcess = 0;
+    ++counted_;
+    return {file, true};
 }
 
-// Puts every entry into a table of `slots` slots.
-void ModuleCensus::rebuild(std::size_t slots) {
-    std::vector<FileEntry> old(slots);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const FileEntry &file : old) {
-        if (file.round == 0) continue;
-        std::size_t i = mixFileId(file.id) & mask;
-        while (slots_[i].round != 0) i = (i + 1) & mask;
-        slots_[i] = file;
+// Rounds mostly bring each file's path of the round before: it is
+// rewritten where it lies.
+void ModuleCensus::setPath(FileEntry &file, std::string_view path) {
+    if (path.size() <= file.pathLength) {
+        std::memmove(text_.data() + file.pathStart, path.data(), path.size());
+        textLeft_ += file.pathLength - path.size();
+    } else {
+        textLeft_ += file.pathLength;
+        file.pathStart = text_.size();
+        text_.append(path);
     }
+    file.pathLength = static_cast<std::uint32_t>(path.size());
 }
 
 void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor,
@@ -59,14 +49,14 @@ void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMin
     // Only a file has a path that starts with '/': [vdso], anonymous inodes
     // and the like, which both readers may meet, are not modules.
     if (path.empty() || path.front() != '/') return;
-    auto [file, kept, fresh] = enter(FileId{deviceNumber(deviceMajor, deviceMinor), inode});
+    auto [file, fresh] = enter(FileId{deviceNumber(deviceMajor, deviceMinor), inode});
     const bool first = fresh || file.usage == 0;  // new here, or given away
     if (!first && file.lastProcess == process_) return;  // this process counts once
     if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
         path = decodeMapsPath(path, decoded_);
     // Processes may show one file under different paths (hard links, other
     // mount namespaces); the least keeps the choice the same from scan to scan.
-    if (first || path < kept) kept.assign(path);
+    if (first || path < pathOf(file)) setPath(file, path);
     file.lastProcess = process_;
     ++file.usage;
 }
@@ -90,14 +80,14 @@ void ModuleCensus::addMapsText(std::string_view text) {
 }
 
 void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards) {
-    for (FileEntry &theirs : other.slots_) {
+    for (FileEntry &theirs : other.entries_) {
         // The shard first: another thread may be taking the other entries.
         if (theirs.round != other.round_ || FileIdHash{}(theirs.id) % shards != shard || theirs.usage == 0) continue;
-        const std::string &theirPath = other.paths_[theirs.path];
-        auto [file, kept, fresh] = enter(theirs.id);
+        const std::string_view theirPath = other.pathOf(theirs);
+        auto [file, fresh] = enter(theirs.id);
         const bool first = fresh || file.usage == 0;
-        // Copied, not moved: both entries keep their strings for the next round.
-        if (first || theirPath < kept) kept = theirPath;
+        // Copied: both entries keep their room for the next round.
+        if (first || theirPath < pathOf(file)) setPath(file, theirPath);
         // No process of this census's has counted it since: a later
         // beginProcess() starts above 0.
         if (first) file.lastProcess = 0;
@@ -108,25 +98,27 @@ void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size
 
 void ModuleCensus::clear() {
     if (counted_ > 0) lastCounted_ = counted_;
-    if (++round_ == 0 || paths_.size() > kStaleFactor * lastCounted_ + kStaleSlack) drop();
+    if (++round_ == 0 || entries_.size() > kStaleFactor * lastCounted_ + kStaleSlack ||
+        textLeft_ > text_.size() / 2 + kStaleSlack * 64)
+        drop();
     counted_ = 0;
     process_ = 0;
 }
 
-// Forgets every entry; the table shrinks to what the last round needed.
+// Forgets every entry; the index shrinks to what the last round needed.
 void ModuleCensus::drop() {
-    std::size_t slots = kFirstSlots;
-    while (slots < 2 * (lastCounted_ + 1)) slots *= 2;
-    slots_.assign(slots, FileEntry{});
-    paths_.clear();
+    index_.reset(lastCounted_);
+    entries_.clear();
+    text_.clear();
+    textLeft_ = 0;
     round_ = 1;
 }
 
 std::vector<ScannedFile> ModuleCensus::takeFiles() {
     std::vector<ScannedFile> found;
     found.reserve(counted_);
-    for (const FileEntry &file : slots_)
-        if (file.round == round_ && file.usage > 0) found.push_back({file.id, paths_[file.path], file.usage});
+    for (const FileEntry &file : entries_)
+        if (file.round == round_ && file.usage > 0) found.push_back({file.id, std::string(pathOf(file)), file.usage});
     clear();
     return found;
 }

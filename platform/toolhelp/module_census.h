@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolhelp/file_index.h"
 #include "toolhelp/module_registry.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/module_snapshot.h"
@@ -43,7 +44,7 @@ public:
     std::size_t size() const { return counted_; }
 
     // The files the census holds entries for, counted this round or not.
-    std::size_t kept() const { return paths_.size(); }
+    std::size_t kept() const { return entries_.size(); }
 
     // Forgets every file counted.  The entries stay, to be counted again
     // without allocating: a scanner counts much the same files each scan.
@@ -59,28 +60,29 @@ public:
     std::vector<ModuleRecord> takeRecords(ModuleRegistry &registry) { return registry.recordsFor(takeFiles()); }
 
 private:
-    // One slot of an open-addressing table, probed linearly: a look-up per
-    // mapping reads one or two cache lines and allocates nothing.
+    // Entries lie in the order they were made, their paths back to back in
+    // one text, found by identity through index_; merging reads the entries
+    // and their paths straight through.
     struct FileEntry {
         FileId id;
-        std::uint32_t round = 0;  // counted since the census was emptied when round_; 0 = free slot
+        std::size_t pathStart = 0;  // in text_: decoded, the least of the paths processes show
+        std::uint32_t pathLength = 0;
+        std::uint32_t round = 0;  // counted since the census was emptied when round_
         std::uint32_t usage = 0;  // 0 once given to another census
         std::uint32_t lastProcess = 0;
-        std::uint32_t path = 0;  // its index in paths_
     };
 
-    struct Entered {
-        FileEntry &file;
-        std::string &path;  // decoded; the least of the paths processes show
-        bool fresh;         // new to this round: an entry of an earlier round starts afresh
-    };
-
-    Entered enter(FileId id);
-    void rebuild(std::size_t slots);
+    // The entry of `id`, and whether it is new to this round: an entry of an
+    // earlier round starts afresh.
+    std::pair<FileEntry &, bool> enter(FileId id);
+    std::string_view pathOf(const FileEntry &file) const { return {text_.data() + file.pathStart, file.pathLength}; }
+    void setPath(FileEntry &file, std::string_view path);
     void drop();
 
-    std::vector<FileEntry> slots_;   // a power of two long, at most half taken
-    std::vector<std::string> paths_;  // one per slot taken, kept with their room from round to round
+    std::vector<FileEntry> entries_;
+    FileIndex index_;
+    std::string text_;         // every entry's path; a path replaced by a longer one leaves its bytes behind
+    std::size_t textLeft_ = 0;  // bytes of text_ no entry's path holds
     std::string decoded_;  // reused for each escaped path
     std::uint32_t process_ = 0;
     std::uint32_t round_ = 1;

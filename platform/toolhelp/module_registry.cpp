@@ -43,7 +43,7 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
 
     struct Found {
         ScannedFile *file;
-        const Remembered *as;
+        std::uint32_t place;
     };
     std::vector<Found> found;
     found.reserve(files.size());
@@ -55,18 +55,18 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     };
     std::vector<Fresh> fresh;
     for (ScannedFile &file : files) {
-        const auto it = files_.find(file.id);
-        if (it == files_.end()) {
+        const std::uint32_t place = find(file.id);
+        if (place == FileIndex::kAbsent) {
             fresh.push_back({moduleStem(file.path).size(), &file});
             continue;
         }
-        it->second.lastSeen = scan_;
-        found.push_back({&file, &it->second});
+        files_[place].lastSeen = scan_;
+        found.push_back({&file, place});
     }
 
     if (!fresh.empty()) {
         makeRoom(fresh.size());
-        std::vector<Remembered *> added;
+        std::vector<std::uint32_t> added;
         added.reserve(fresh.size());
         // The same machine gives the same names: libbabeltrace is named
         // before libbabeltrace-ctf, so it keeps "libbabelt".
@@ -78,30 +78,31 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         for (const Fresh &f : fresh) {
             ScannedFile *file = f.file;
             Remembered entry;
+            entry.id = file->id;
             entry.name = freeName(file->path);
             entry.handle = freeHandle(file->id);
             entry.lastSeen = scan_;
-            const auto [it, inserted] = files_.emplace(file->id, std::move(entry));
-            found.push_back({file, &it->second});
-            added.push_back(&it->second);
+            const std::uint32_t place = remember(std::move(entry));
+            found.push_back({file, place});
+            added.push_back(place);
         }
         rank(std::move(added));
     }
 
-    // Positions are sorted by their file's rank in name order: an integer
-    // compare, where names would take a string compare each.
-    std::vector<std::uint64_t> order;
-    order.reserve(found.size());
-    for (std::uint32_t i = 0; i < found.size(); ++i) order.push_back(std::uint64_t{found[i].as->rank} << 32 | i);
-    std::sort(order.begin(), order.end());
+    // No two files share a rank, so the files fall into name order by it
+    // without a sort.
+    std::vector<std::uint32_t> byRank(byName_.size(), FileIndex::kAbsent);
+    for (std::uint32_t i = 0; i < found.size(); ++i) byRank[files_[found[i].place].rank] = i;
 
     std::vector<ModuleRecord> records;
-    records.reserve(order.size());
-    for (const std::uint64_t position : order) {
-        const Found &f = found[static_cast<std::uint32_t>(position)];
+    records.reserve(found.size());
+    for (const std::uint32_t position : byRank) {
+        if (position == FileIndex::kAbsent) continue;
+        const Found &f = found[position];
+        const Remembered &as = files_[f.place];
         ModuleRecord &record = records.emplace_back();
-        record.name = f.as->name;
-        record.handle = f.as->handle;
+        record.name = as.name;
+        record.handle = as.handle;
         record.usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(f.file->usage, 0xFFFF));
         // The path moves into its record unless it must be cut.
         const std::string_view kept = utf8Prefix(f.file->path, kModulePathBytes);
@@ -113,44 +114,65 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     return records;
 }
 
+// A free place if there is one, else a new one.
+std::uint32_t ModuleRegistry::remember(Remembered file) {
+    std::uint32_t place;
+    if (!free_.empty()) {
+        place = free_.back();
+        free_.pop_back();
+        files_[place] = std::move(file);
+    } else {
+        place = static_cast<std::uint32_t>(files_.size());
+        files_.push_back(std::move(file));
+    }
+    index_.insert(files_[place].id, place, idAtPlace());
+    return place;
+}
+
 void ModuleRegistry::makeRoom(std::size_t count) {
-    if (files_.size() + count <= capacity_) return;
-    const std::size_t excess = files_.size() + count - capacity_;
+    if (remembered() + count <= capacity_) return;
+    const std::size_t excess = remembered() + count - capacity_;
     // Only files this scan has not seen can go; there are enough of them,
     // since one scan keeps at most `capacity_` files.
-    std::vector<decltype(files_)::iterator> idle;
-    for (auto it = files_.begin(); it != files_.end(); ++it)
-        if (it->second.lastSeen != scan_) idle.push_back(it);
+    std::vector<std::uint32_t> idle;
+    for (std::uint32_t place = 0; place < files_.size(); ++place)
+        if (files_[place].rank != kForgotten && files_[place].lastSeen != scan_) idle.push_back(place);
     const std::size_t forget = std::min(excess, idle.size());
     std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(forget), idle.end(),
-                      [](const auto &a, const auto &b) {
-                          if (a->second.lastSeen != b->second.lastSeen) return a->second.lastSeen < b->second.lastSeen;
-                          return compareNoCase(a->second.name, b->second.name) < 0;
+                      [this](std::uint32_t a, std::uint32_t b) {
+                          const Remembered &x = files_[a], &y = files_[b];
+                          if (x.lastSeen != y.lastSeen) return x.lastSeen < y.lastSeen;
+                          return compareNoCase(x.name, y.name) < 0;
                       });
-    constexpr std::uint32_t forgotten = UINT32_MAX;
-    for (std::size_t i = 0; i < forget; ++i) idle[i]->second.rank = forgotten;
-    std::erase_if(byName_, [](const Remembered *file) { return file->rank == forgotten; });
+    if (forget == 0) return;
+    for (std::size_t i = 0; i < forget; ++i) files_[idle[i]].rank = kForgotten;
+    std::erase_if(byName_, [this](std::uint32_t place) { return files_[place].rank == kForgotten; });
     for (std::size_t i = 0; i < forget; ++i) {
-        const Remembered &gone = idle[i]->second;
+        Remembered &gone = files_[idle[i]];
         heldNames_.erase(lowercase(gone.name));
         handleHeld_[gone.handle] = false;
         if (gone.handle <= kLowHandles) --lowHandlesHeld_;
-        files_.erase(idle[i]);
+        free_.push_back(idle[i]);
     }
     // A freed name may be an alias below some floor.
-    if (forget > 0) aliasFloor_.clear();
+    aliasFloor_.clear();
+    // The index holds the files still remembered, and only those.
+    index_.reset(remembered() + count);
+    for (std::uint32_t place = 0; place < files_.size(); ++place)
+        if (files_[place].rank != kForgotten)
+            index_.insert(files_[place].id, place, idAtPlace());
 }
 
 // Puts the files just named among the others: sorted alone, then merged,
 // so a scan that brings a few new files does not sort every name again.
-void ModuleRegistry::rank(std::vector<Remembered *> added) {
-    const auto before = [](const Remembered *a, const Remembered *b) { return byName(a->name, b->name); };
+void ModuleRegistry::rank(std::vector<std::uint32_t> added) {
+    const auto before = [this](std::uint32_t a, std::uint32_t b) { return byName(files_[a].name, files_[b].name); };
     std::sort(added.begin(), added.end(), before);
-    std::vector<Remembered *> merged;
+    std::vector<std::uint32_t> merged;
     merged.reserve(byName_.size() + added.size());
     std::merge(byName_.begin(), byName_.end(), added.begin(), added.end(), std::back_inserter(merged), before);
     byName_ = std::move(merged);
-    for (std::uint32_t i = 0; i < byName_.size(); ++i) byName_[i]->rank = i;
+    for (std::uint32_t i = 0; i < byName_.size(); ++i) files_[byName_[i]].rank = i;
 }
 
 std::string ModuleRegistry::freeName(std::string_view path) {

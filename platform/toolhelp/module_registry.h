@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "toolhelp/file_index.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/module_snapshot.h"
 
@@ -45,27 +46,40 @@ public:
     // than the capacity keeps those first by stem, then by path.
     std::vector<ModuleRecord> recordsFor(std::vector<ScannedFile> files);
 
-    std::size_t remembered() const { return files_.size(); }
+    std::size_t remembered() const { return files_.size() - free_.size(); }
 
 private:
+    static constexpr std::uint32_t kForgotten = UINT32_MAX;  // the rank of a free place
+
     struct Remembered {
+        FileId id;
         std::string name;
         std::uint16_t handle = 0;
         std::uint64_t lastSeen = 0;  // the scan that last saw the file
         std::uint32_t rank = 0;      // its place in byName_
     };
 
+    // What the index needs to tell the files at its places apart.
+    auto idAtPlace() const {
+        return [this](std::uint32_t place) { return files_[place].id; };
+    }
+    std::uint32_t find(FileId id) const { return index_.find(id, idAtPlace()); }
     void makeRoom(std::size_t count);
-    void rank(std::vector<Remembered *> added);
+    std::uint32_t remember(Remembered file);
+    void rank(std::vector<std::uint32_t> added);
     std::string freeName(std::string_view path);
     std::uint16_t freeHandle(FileId id);
 
     std::size_t capacity_;
     std::uint64_t scan_ = 0;
-    std::unordered_map<FileId, Remembered, FileIdHash> files_;
-    // Every remembered file in name order, so that a scan is put in order
-    // by comparing ranks, not names.  The map's entries never move.
-    std::vector<Remembered *> byName_;
+    // The files by place: a forgotten file's place is free until a new file
+    // takes it, so places never move.
+    std::vector<Remembered> files_;
+    std::vector<std::uint32_t> free_;
+    FileIndex index_;  // the places of the files remembered
+    // Every remembered file's place in name order, so that a scan is put in
+    // order by rank, not by comparing names.
+    std::vector<std::uint32_t> byName_;
     std::unordered_set<std::string> heldNames_;             // folded
     std::unordered_map<std::string, unsigned> aliasFloor_;  // folded name: every alias below is held
     std::vector<bool> handleHeld_ = std::vector<bool>(0x10000);

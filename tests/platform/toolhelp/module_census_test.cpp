@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,54 @@ TEST(ModuleCensus, ShardsTakeEachFileOnce) {
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].path, "/z/seven");
     EXPECT_EQ(again[0].usage, 1u);
+}
+
+// Each file's path is rewritten in place when the next fits its room and
+// put elsewhere when it does not; neither may spill into another's.
+TEST(ModuleCensus, PathsStayWholeAsTheyChangeLengthFromRoundToRound) {
+    ModuleCensus census;
+    const auto pathsOf = [](const std::vector<platform::toolhelp::ScannedFile> &files) {
+        std::map<std::uint64_t, std::string> paths;
+        for (const auto &file : files) paths[file.id.inode] = file.path;
+        return paths;
+    };
+    census.beginProcess();
+    census.addMapping(8, 1, 1, "/zz/a", PathForm::Raw);
+    census.addMapping(8, 1, 2, "/b/libb.so", PathForm::Raw);
+    census.beginProcess();
+    census.addMapping(8, 1, 1, "/aaaaaaaaaa/a", PathForm::Raw);  // less, and longer
+    EXPECT_EQ(pathsOf(census.takeFiles()),
+              (std::map<std::uint64_t, std::string>{{1, "/aaaaaaaaaa/a"}, {2, "/b/libb.so"}}));
+
+    census.clear();
+    census.beginProcess();
+    census.addMapping(8, 1, 2, "/b/libb.so.longer/than/before", PathForm::Raw);
+    census.addMapping(8, 1, 1, "/y", PathForm::Raw);
+    census.beginProcess();
+    census.addMapping(8, 1, 1, "/z/a", PathForm::Raw);  // more than /y, so /y stays
+    EXPECT_EQ(pathsOf(census.takeFiles()),
+              (std::map<std::uint64_t, std::string>{{1, "/y"}, {2, "/b/libb.so.longer/than/before"}}));
+}
+
+// A scanner counts much the same files every scan: their entries are kept
+// from one scan to the next, and dropped once the files have gone.
+TEST(ModuleCensus, KeepsEntriesFromScanToScanUntilTheirFilesAreGone) {
+    ModuleCensus census;
+    const auto scan = [&census](std::uint64_t files) {
+        census.clear();  // as a scanner does before each scan
+        census.beginProcess();
+        for (std::uint64_t inode = 1; inode <= files; ++inode)
+            census.addMapping(8, 1, inode, "/m/" + std::to_string(inode), PathForm::Raw);
+        return census.takeFiles().size();
+    };
+    EXPECT_EQ(scan(3000), 3000u);
+    EXPECT_EQ(scan(3000), 3000u);
+    census.clear();
+    EXPECT_EQ(census.kept(), 3000u) << "kept for the next scan";
+    EXPECT_EQ(scan(10), 10u);
+    census.clear();
+    EXPECT_LT(census.kept(), 3000u) << "2,990 files went";
+    EXPECT_EQ(scan(10), 10u);
 }
 
 TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
