@@ -18,6 +18,7 @@
 
 namespace platform::toolhelp {
 
+class OpenMapsFiles;
 class ScanWorkers;
 
 enum class MapsReader {
@@ -96,6 +97,7 @@ private:
     std::optional<std::size_t> lastProcesses_;  // listed by the last scan of the directory
     std::size_t threadsUsed_ = 1;
     std::size_t threadsThatRead_ = 0;
+    std::unique_ptr<OpenMapsFiles> openMaps_;  // the maps files of the last scan, kept open
     std::unique_ptr<ScanWorkers> workers_;  // its threads end before the lanes go
     // A scan begun by scanAhead(), until scan() takes it; joined first.
     std::unique_ptr<Reading> aheadReading_;

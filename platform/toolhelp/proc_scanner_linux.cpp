@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "toolhelp/host_threads.h"
+#include "toolhelp/open_maps_files.h"
 #include "toolhelp/proc_scanner.h"
 #include "toolhelp/procmap_query_linux.h"
 #include "toolhelp/scan_workers.h"
@@ -46,6 +47,7 @@ public:
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -59,6 +61,7 @@ bool isPidName(std::string_view name) {
 
 enum class QueryOutcome {
     Done,         // every executable file mapping was returned
+    NoMemory,     // the process has no memory map: a kernel thread, or it has exited or called exec since the file was opened
     Unsupported,  // the kernel does not know the ioctl
     Failed,       // an answer the walk cannot go on from
 };
@@ -108,7 +111,7 @@ struct MapsBuffers {
                 if (errno == ENOENT) return QueryOutcome::Done;
                 // No memory map at all (a kernel thread, a process that
                 // exited): nothing to read as text either.
-                if (errno == ESRCH && address == 0 && pending.empty()) return QueryOutcome::Done;
+                if (errno == ESRCH && address == 0 && pending.empty()) return QueryOutcome::NoMemory;
                 // Only the first answer tells whether the kernel knows the
                 // ioctl; later the same errors mean the walk went wrong.
                 if ((errno == ENOTTY || errno == EINVAL) && address == 0 && pending.empty())
@@ -129,6 +132,7 @@ struct MapsBuffers {
 struct PidName {
     char text[12];
     std::uint8_t length;
+    int number;
 
     bool operator==(const PidName &other) const {
         return length == other.length && std::memcmp(text, other.text, length) == 0;
@@ -139,6 +143,7 @@ PidName pidName(int pid) {
     PidName name{};
     const auto written = std::to_chars(name.text, name.text + sizeof name.text, pid);
     name.length = static_cast<std::uint8_t>(written.ptr - name.text);
+    name.number = pid;
     return name;
 }
 
@@ -187,6 +192,8 @@ struct ProcScanner::PidFeed {
         PidName pid{};
         std::memcpy(pid.text, name.data(), name.size());
         pid.length = static_cast<std::uint8_t>(name.size());
+        // Ten digits may exceed an int: such a process has no kept file.
+        if (std::from_chars(name.data(), name.data() + name.size(), pid.number).ec != std::errc{}) pid.number = 0;
         return add(pid);
     }
 
@@ -252,6 +259,8 @@ struct ProcScanner::Round {
     // whether the listing had it.
     std::optional<PidName> deferred{};
     std::atomic<bool> deferredListed{false};
+    // The maps files kept from the last scan, when the query reader may be in use.
+    OpenMapsFiles *kept = nullptr;
 
     void work(Lane &lane) {
         lane.census.clear();
@@ -271,29 +280,43 @@ struct ProcScanner::Round {
         }
     }
 
-    // One process: its maps file opened relative to the root, read by the
-    // reader in use.  Failing to open or read means it exited or denies us.
+    // One process: its kept maps file, or its maps file opened relative to
+    // the root, read by the reader in use.  Failing to open or read means it
+    // exited or denies us.
     void scanProcess(Lane &lane, const PidName &pid) {
+        if (kept != nullptr && reader.load(std::memory_order_relaxed) != MapsReader::Text) {
+            if (const int fd = kept->find(pid.number); fd >= 0) {
+                if (lane.buffers.query(fd) == QueryOutcome::Done) {
+                    ++lane.processesRead;
+                    lane.census.beginProcess();
+                    addAnswers(lane);
+                    return;
+                }
+                // It exited, called exec (a new memory, perhaps another
+                // process under the same id) or the walk failed: afresh.
+                kept->forget(pid.number);
+            }
+        }
         // "PID/maps", put together by hand: snprintf cost more than the ioctl.
         constexpr std::string_view suffix = "/maps";
         char relative[sizeof pid.text + suffix.size() + 1];
         std::memcpy(relative, pid.text, pid.length);
         std::memcpy(relative + pid.length, suffix.data(), suffix.size());
         relative[pid.length + suffix.size()] = '\0';
-        const FileDescriptor maps(::openat(root, relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        FileDescriptor maps(::openat(root, relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!maps.valid()) return;
         ++lane.processesRead;
         lane.census.beginProcess();
         if (reader.load(std::memory_order_relaxed) != MapsReader::Text) {
             switch (lane.buffers.query(maps.get())) {
-            case QueryOutcome::Done: {
+            case QueryOutcome::Done:
+                addAnswers(lane);
+                if (kept != nullptr && kept->keep(pid.number, maps.get())) maps.release();
+                [[fallthrough]];
+            case QueryOutcome::NoMemory: {
                 // Automatic becomes Query; a Text that another thread chose stays.
                 MapsReader automatic = MapsReader::Automatic;
                 reader.compare_exchange_strong(automatic, MapsReader::Query, std::memory_order_relaxed);
-                const std::string_view names = lane.buffers.names;
-                for (const auto &p : lane.buffers.pending)
-                    lane.census.addMapping(p.deviceMajor, p.deviceMinor, p.inode,
-                                           names.substr(p.nameStart, p.nameLength), PathForm::Raw);
                 return;
             }
             case QueryOutcome::Unsupported:
@@ -308,6 +331,13 @@ struct ProcScanner::Round {
             }
         }
         if (const auto text = lane.buffers.readAll(maps.get())) lane.census.addMapsText(*text);
+    }
+
+    static void addAnswers(Lane &lane) {
+        const std::string_view names = lane.buffers.names;
+        for (const auto &p : lane.buffers.pending)
+            lane.census.addMapping(p.deviceMajor, p.deviceMinor, p.inode, names.substr(p.nameStart, p.nameLength),
+                                   PathForm::Raw);
     }
 };
 
@@ -421,6 +451,11 @@ std::unique_ptr<ProcScanner::Reading> ProcScanner::read(bool deferOwn) {
     const std::size_t expected = std::max(feed.listed, listing ? lastProcesses_.value_or(0) : 0);
     Round round{reading.root.get(), feed, options_.reader, reader_};
     if (deferOwn) round.deferred = pidName(::getpid());
+    if (reader_.load(std::memory_order_relaxed) != MapsReader::Text) {
+        if (!openMaps_) openMaps_ = std::make_unique<OpenMapsFiles>();
+        openMaps_->beginScan(expected);
+        round.kept = openMaps_.get();
+    }
 
     std::size_t count = lanesFor(expected);
     bool listed = true;
@@ -458,9 +493,17 @@ Result<std::vector<ModuleRecord>> ProcScanner::complete(Reading &reading) {
     if (count == 0) return Failure{reading.failure.value_or("nothing was read")};
     if (reading.ownDeferred) {
         Round own{reading.root.get(), *feed_, options_.reader, reader_};
+        own.kept = openMaps_.get();
         own.scanProcess(*lanes_[0], pidName(::getpid()));
         if (own.queryMissing.load(std::memory_order_relaxed) && !reading.failure)
             reading.failure = "this kernel has no PROCMAP_QUERY ioctl";
+    }
+    if (openMaps_) {
+        // Kept files serve only the query reader.
+        if (reader_.load(std::memory_order_relaxed) == MapsReader::Text)
+            openMaps_.reset();
+        else
+            openMaps_->endScan();
     }
 
     threadsUsed_ = count;

@@ -1,6 +1,7 @@
 // Snapshots and passes while other processes start and exit as fast as the
 // machine lets them, some loading and unloading a library as they go: every
-// snapshot stays well formed, and no file descriptor is left open.
+// snapshot stays well formed, and no file descriptor is left open but the
+// maps files a scan keeps for the processes it met, each once.
 #include <windows.h>
 #include <toolhelp.h>
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,13 +32,30 @@ namespace {
 constexpr int beforeId = 103, afterId = 104, diffsId = 105;
 constexpr int churners = 12;
 
-int openDescriptors() {
-    int count = 0;
+struct Descriptors {
+    int others = 0;                  // not a maps file of /proc
+    std::vector<std::string> maps;  // "/proc/PID/maps", sorted
+};
+
+Descriptors openDescriptors() {
+    Descriptors open;
     if (DIR *dir = opendir("/proc/self/fd")) {
-        while (const dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
+        while (const dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            char target[256] = {};
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+            const std::string path(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+            if (path.starts_with("/proc/") && path.ends_with("/maps"))
+                open.maps.push_back(path);
+            else
+                ++open.others;
+        }
         closedir(dir);
     }
-    return count - 1;  // the one opendir holds
+    --open.others;  // the one opendir holds
+    std::sort(open.maps.begin(), open.maps.end());
+    return open;
 }
 
 // A process that starts children one after another until it is stopped:
@@ -137,7 +156,7 @@ void checkList(HWND window, int listId, long snapshot) {
 
 TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
     const long snapshots = reliability::scaled(100);
-    const int descriptorsAtStart = openDescriptors();
+    const int descriptorsAtStart = openDescriptors().others;
     std::vector<std::unique_ptr<Churner>> churn;
     for (int i = 0; i < churners; ++i) {
         churn.push_back(std::make_unique<Churner>());
@@ -172,7 +191,14 @@ TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
     for (auto &churner : churn) started += churner->finish();
     std::printf("Churn: %ld snapshots and passes while %lu processes started and exited\n", snapshots, started);
     EXPECT_GT(started, 0u);
-    EXPECT_EQ(openDescriptors(), descriptorsAtStart);
+    // One more scan, once the churn has stopped, gives up the files of the
+    // processes that went; what stays is one maps file per live process.
+    FillModuleList(host.handle(), afterId);
+    const Descriptors open = openDescriptors();
+    EXPECT_EQ(open.others, descriptorsAtStart);
+    EXPECT_EQ(std::adjacent_find(open.maps.begin(), open.maps.end()), open.maps.end()) << "a process kept twice";
+    for (const std::string &maps : open.maps)
+        EXPECT_EQ(access(maps.substr(0, maps.size() - 5).c_str(), F_OK), 0) << maps << " is kept for a process that went";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The /proc reader on this host, with child processes the test controls.
 
 #include <toolhelp.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,62 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
     found.dwSize = sizeof found;
     ASSERT_EQ(ModuleFindName(&found, me->name.c_str()), me->handle);
     EXPECT_EQ(found.szExePath, me->path);
+}
+
+// The query reader keeps each process's maps file open for the next scan.
+// A kept file still answers for the memory of its time: after exec the
+// process is read afresh, and once it has gone its file is closed.
+TEST(KeptMapsFiles, FollowTheProcessThroughExecAndCloseOnceItHasGone) {
+    if (!queryReaderWorks()) GTEST_SKIP() << "this kernel has no PROCMAP_QUERY ioctl";
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    testing_support::ChildStart start;
+    start.descriptors = {{input[0], STDIN_FILENO}};
+    testing_support::ChildProcess child({"/bin/sh", "-c", "read line; exec /bin/sleep 60"}, start);
+    ::close(input[0]);
+    ASSERT_TRUE(child.started());
+    const std::string exe = "/proc/" + std::to_string(child.pid()) + "/exe";
+    const std::string maps = "/proc/" + std::to_string(child.pid()) + "/maps";
+    // What the child runs once it runs `name` (it may still be on its way).
+    const auto program = [&](const std::string &name) {
+        for (int i = 0; i < 500; ++i) {
+            std::error_code error;
+            const auto path = std::filesystem::read_symlink(exe, error);
+            if (!error && path.filename().string().find(name) != std::string::npos) return path.string();
+            ::usleep(10'000);
+        }
+        return std::string();
+    };
+    const auto keptFiles = [&] {
+        int count = 0;
+        for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            count += std::filesystem::read_symlink(fd.path(), error) == maps;
+        }
+        return count;
+    };
+    const auto has = [](const std::vector<ModuleRecord> &records, const std::string &path) {
+        return std::any_of(records.begin(), records.end(), [&](const ModuleRecord &r) { return r.path == path; });
+    };
+
+    const std::string shell = program("sh");
+    ASSERT_FALSE(shell.empty());
+    ProcScanner scanner({"/proc", MapsReader::Query, {child.pid()}});
+    EXPECT_TRUE(has(scanOrFail(scanner), shell));
+    EXPECT_EQ(keptFiles(), 1);
+
+    ASSERT_EQ(::write(input[1], "\n", 1), 1);
+    const std::string sleep = program("sleep");
+    ASSERT_FALSE(sleep.empty());
+    const auto afterExec = scanOrFail(scanner);
+    EXPECT_TRUE(has(afterExec, sleep)) << "read afresh after exec";
+    EXPECT_FALSE(has(afterExec, shell));
+    EXPECT_EQ(keptFiles(), 1);
+
+    child.kill();
+    EXPECT_TRUE(scanOrFail(scanner).empty());
+    EXPECT_EQ(keptFiles(), 0) << "closed once its process has gone";
+    ::close(input[1]);
 }
 
 }  // namespace

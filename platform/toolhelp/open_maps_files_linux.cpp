@@ -1,0 +1,138 @@
+#include "toolhelp/open_maps_files.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::toolhelp {
+
+namespace {
+
+// Descriptors below this stay for the program's other files: a library
+// that still waits with select() cannot watch one above FD_SETSIZE.
+constexpr int kLowDescriptors = 1024;
+// Room left above them for files opened while a scan runs.
+constexpr std::size_t kSpare = 64;
+constexpr std::size_t kMostKept = std::size_t{1} << 16;
+constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
+
+std::size_t budgetFromLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    const rlim_t wanted = std::min(limit.rlim_max, kMostDescriptors);
+    if (limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = wanted;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    const rlim_t low = kLowDescriptors + kSpare;
+    if (limit.rlim_cur == RLIM_INFINITY) return kMostKept;
+    return limit.rlim_cur > low ? std::min<std::size_t>(limit.rlim_cur - low, kMostKept) : 0;
+}
+
+std::size_t placeOf(int pid, std::size_t length) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pid)) *
+                                     0x9E3779B97F4A7C15ull) >> 32) & (length - 1);
+}
+
+}  // namespace
+
+OpenMapsFiles::OpenMapsFiles(std::size_t budget) : budget_(budget != 0 ? budget : budgetFromLimit()) {}
+
+OpenMapsFiles::~OpenMapsFiles() {
+    for (std::size_t i = 0; i < length_; ++i)
+        if (slots_[i].fd >= 0) ::close(slots_[i].fd);
+}
+
+void OpenMapsFiles::beginScan(std::size_t expected) {
+    if (++scan_ == 0) ++scan_;  // 0 is no scan's
+    std::size_t length = 256;
+    while (length < 2 * (std::min(expected, kMostKept) + kSpare)) length *= 2;
+    if (length > length_) resize(length);
+}
+
+OpenMapsFiles::Slot *OpenMapsFiles::slotOf(int pid) {
+    if (length_ == 0 || pid <= 0) return nullptr;
+    for (std::size_t i = placeOf(pid, length_), probes = 0; probes < length_; i = (i + 1) & (length_ - 1), ++probes) {
+        const int there = slots_[i].pid.load(std::memory_order_acquire);
+        if (there == pid) return &slots_[i];
+        if (there == 0) return nullptr;  // only pid's own thread could have put it here
+    }
+    return nullptr;
+}
+
+int OpenMapsFiles::find(int pid) {
+    Slot *slot = slotOf(pid);
+    if (slot == nullptr || slot->fd < 0) return -1;
+    slot->met = scan_;
+    return slot->fd;
+}
+
+bool OpenMapsFiles::keep(int pid, int fd) {
+    if (length_ == 0 || pid <= 0) return false;
+    if (kept_.fetch_add(1, std::memory_order_relaxed) >= budget_) {
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    for (std::size_t i = placeOf(pid, length_), probes = 0; probes < length_; i = (i + 1) & (length_ - 1), ++probes) {
+        Slot &slot = slots_[i];
+        int there = slots_[i].pid.load(std::memory_order_acquire);
+        if (there == 0 && slot.pid.compare_exchange_strong(there, pid, std::memory_order_acq_rel)) there = pid;
+        if (there != pid) continue;
+        // Up among the high descriptors, where no select() looks.
+        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowDescriptors);
+        if (high < 0) break;
+        ::close(fd);
+        slot.fd = high;
+        slot.met = scan_;
+        return true;
+    }
+    kept_.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+}
+
+void OpenMapsFiles::forget(int pid) {
+    Slot *slot = slotOf(pid);
+    if (slot == nullptr || slot->fd < 0) return;
+    ::close(slot->fd);
+    slot->fd = -1;
+    kept_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void OpenMapsFiles::endScan() {
+    bool gone = false;
+    for (std::size_t i = 0; i < length_; ++i) {
+        Slot &slot = slots_[i];
+        if (slot.pid.load(std::memory_order_relaxed) == 0) continue;
+        if (slot.fd >= 0 && slot.met == scan_) continue;
+        if (slot.fd >= 0) {
+            ::close(slot.fd);
+            slot.fd = -1;
+            kept_.fetch_sub(1, std::memory_order_relaxed);
+        }
+        gone = true;
+    }
+    // Free slots would cut the probe sequences of the files still kept.
+    if (gone) resize(length_);
+}
+
+// Puts the files kept into a table of `length` slots.
+void OpenMapsFiles::resize(std::size_t length) {
+    auto old = std::exchange(slots_, std::make_unique<Slot[]>(length));
+    const std::size_t oldLength = std::exchange(length_, length);
+    for (std::size_t i = 0; i < oldLength; ++i) {
+        const Slot &from = old[i];
+        if (from.fd < 0) continue;
+        const int pid = from.pid.load(std::memory_order_relaxed);
+        std::size_t at = placeOf(pid, length_);
+        while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
+        slots_[at].pid.store(pid, std::memory_order_relaxed);
+        slots_[at].fd = from.fd;
+        slots_[at].met = from.met;
+    }
+}
+
+}  // namespace platform::toolhelp

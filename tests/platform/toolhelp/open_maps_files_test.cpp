@@ -1,0 +1,90 @@
+// Keeping maps files open from one scan to the next: each kept file found
+// again by its process id, high above the program's other descriptors,
+// closed once a scan does not meet its process, within a budget, and kept
+// by several threads at once.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "toolhelp/open_maps_files.h"
+
+namespace {
+
+using platform::toolhelp::OpenMapsFiles;
+
+int anyFile() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+TEST(OpenMapsFiles, KeepsWhatEachScanMeetsAndClosesTheRest) {
+    OpenMapsFiles files(100);
+    files.beginScan(10);
+    EXPECT_EQ(files.find(41), -1);
+    const int given = anyFile();
+    ASSERT_TRUE(files.keep(41, given));
+    ASSERT_TRUE(files.keep(42, anyFile()));
+    const int kept = files.find(41);
+    EXPECT_GE(kept, 1024) << "kept above the descriptors a select() can watch";
+    EXPECT_FALSE(isOpen(given) && given != kept) << "the descriptor given is not left open as well";
+    files.endScan();
+    EXPECT_EQ(files.kept(), 2u);
+
+    files.beginScan(10);  // meets 41 only
+    EXPECT_EQ(files.find(41), kept);
+    const int other = files.find(43);
+    EXPECT_EQ(other, -1);
+    files.endScan();
+    EXPECT_EQ(files.kept(), 1u);
+    EXPECT_TRUE(isOpen(kept));
+
+    files.beginScan(10);  // 41 went stale: exec or exit
+    ASSERT_EQ(files.find(41), kept);
+    files.forget(41);
+    EXPECT_FALSE(isOpen(kept));
+    EXPECT_EQ(files.find(41), -1);
+    ASSERT_TRUE(files.keep(41, anyFile())) << "opened anew";
+    files.endScan();
+    EXPECT_EQ(files.kept(), 1u);
+}
+
+TEST(OpenMapsFiles, KeepsNoMoreThanItsBudget) {
+    OpenMapsFiles files(2);
+    files.beginScan(10);
+    EXPECT_TRUE(files.keep(1, anyFile()));
+    EXPECT_TRUE(files.keep(2, anyFile()));
+    const int third = anyFile();
+    EXPECT_FALSE(files.keep(3, third));
+    EXPECT_TRUE(isOpen(third)) << "the caller still has it";
+    ::close(third);
+    EXPECT_EQ(files.kept(), 2u);
+    EXPECT_EQ(files.find(3), -1);
+}
+
+TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
+    constexpr int kThreads = 4, kEach = 300;
+    OpenMapsFiles files(kThreads * kEach);
+    files.beginScan(kThreads * kEach);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&files, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const int pid = 1 + i * kThreads + t;
+                const int fd = anyFile();
+                if (!files.keep(pid, fd)) ::close(fd);
+                if (i % 3 == 0) files.forget(pid);
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    files.endScan();
+    files.beginScan(kThreads * kEach);
+    std::size_t found = 0;
+    for (int pid = 1; pid <= kThreads * kEach; ++pid) found += files.find(pid) >= 0;
+    EXPECT_EQ(found, static_cast<std::size_t>(kThreads * (kEach - kEach / 3)));
+    EXPECT_EQ(files.kept(), found);
+}
+
+}  // namespace
