@@ -79,7 +79,7 @@ bool OpenMapsFiles::keep(int pid, int fd) {
     }
     for (std::size_t i = placeOf(pid, length_), probes = 0; probes < length_; i = (i + 1) & (length_ - 1), ++probes) {
         Slot &slot = slots_[i];
-        int there = slots_[i].pid.load(std::memory_order_acquire);
+        int there = slot.pid.load(std::memory_order_acquire);
         if (there == 0 && slot.pid.compare_exchange_strong(there, pid, std::memory_order_acq_rel)) there = pid;
         if (there != pid) continue;
         // Up among the high descriptors, where no select() looks.
