@@ -17,6 +17,8 @@ constexpr int kLowDescriptors = 1024;
 // Room left above them for files opened while a scan runs.
 constexpr std::size_t kSpare = 64;
 constexpr std::size_t kMostKept = std::size_t{1} << 16;
+// Kept files the descriptor table is grown for at once.
+constexpr std::size_t kFirstRoom = 4096;
 constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
 
 std::size_t budgetFromLimit() {
@@ -33,6 +35,19 @@ std::size_t budgetFromLimit() {
     return limit.rlim_cur > low ? std::min<std::size_t>(limit.rlim_cur - low, kMostKept) : 0;
 }
 
+// Grows the descriptor table for the first kept files now.  Growing it
+// while the process has more than one thread waits for an RCU grace period
+// (25 ms here); the program makes its scanner before it starts any thread,
+// and the table never shrinks.
+void growDescriptorTable(std::size_t budget) {
+    if (budget == 0) return;
+    const int any = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (any < 0) return;
+    const int highest = kLowDescriptors + static_cast<int>(std::min(budget, kFirstRoom)) - 1;
+    if (const int placed = ::fcntl(any, F_DUPFD_CLOEXEC, highest); placed >= 0) ::close(placed);
+    ::close(any);
+}
+
 std::size_t placeOf(int pid, std::size_t length) {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pid)) *
                                      0x9E3779B97F4A7C15ull) >> 32) & (length - 1);
@@ -40,7 +55,9 @@ std::size_t placeOf(int pid, std::size_t length) {
 
 }  // namespace
 
-OpenMapsFiles::OpenMapsFiles(std::size_t budget) : budget_(budget != 0 ? budget : budgetFromLimit()) {}
+OpenMapsFiles::OpenMapsFiles(std::size_t budget) : budget_(budget != 0 ? budget : budgetFromLimit()) {
+    growDescriptorTable(budget_);
+}
 
 OpenMapsFiles::~OpenMapsFiles() {
     for (std::size_t i = 0; i < length_; ++i)

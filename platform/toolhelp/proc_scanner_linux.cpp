@@ -343,6 +343,8 @@ struct ProcScanner::Round {
 
 ProcScanner::ProcScanner(ProcScanOptions options)
     : options_(std::move(options)), reader_(options_.reader), feed_(std::make_unique<PidFeed>()) {
+    // Made here, on the thread that makes the scanner: see OpenMapsFiles.
+    if (options_.reader != MapsReader::Text) openMaps_ = std::make_unique<OpenMapsFiles>();
     std::sort(options_.pids.begin(), options_.pids.end());
     options_.pids.erase(std::unique(options_.pids.begin(), options_.pids.end()), options_.pids.end());
 }
@@ -451,8 +453,7 @@ std::unique_ptr<ProcScanner::Reading> ProcScanner::read(bool deferOwn) {
     const std::size_t expected = std::max(feed.listed, listing ? lastProcesses_.value_or(0) : 0);
     Round round{reading.root.get(), feed, options_.reader, reader_};
     if (deferOwn) round.deferred = pidName(::getpid());
-    if (reader_.load(std::memory_order_relaxed) != MapsReader::Text) {
-        if (!openMaps_) openMaps_ = std::make_unique<OpenMapsFiles>();
+    if (openMaps_ && reader_.load(std::memory_order_relaxed) != MapsReader::Text) {
         openMaps_->beginScan(expected);
         round.kept = openMaps_.get();
     }

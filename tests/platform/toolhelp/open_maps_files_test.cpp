@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,19 @@ TEST(OpenMapsFiles, KeepsWhatEachScanMeetsAndClosesTheRest) {
     ASSERT_TRUE(files.keep(41, anyFile())) << "opened anew";
     files.endScan();
     EXPECT_EQ(files.kept(), 1u);
+}
+
+// The descriptor table (FDSize) is grown when the files are made, which the
+// program does before it starts any thread: grown later, with threads, it
+// waits for the kernel's grace period.
+TEST(OpenMapsFiles, GrowsTheDescriptorTableForItsFilesAtOnce) {
+    const OpenMapsFiles files(4000);  // more than the other tests here keep
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long size = 0;
+    while (std::getline(status, line))
+        if (line.starts_with("FDSize:")) size = std::stol(line.substr(7));
+    EXPECT_GE(size, 1024 + 4000);
 }
 
 TEST(OpenMapsFiles, KeepsNoMoreThanItsBudget) {
