@@ -61,7 +61,7 @@ bool isPidName(std::string_view name) {
 
 enum class QueryOutcome {
     Done,         // every executable file mapping was returned
-    NoMemory,     // the process has no memory map: a kernel thread, or it has exited or called exec since the file was opened
+    NoMemory,     // no memory map: a kernel thread, or gone or exec'd since the file was opened
     Unsupported,  // the kernel does not know the ioctl
     Failed,       // an answer the walk cannot go on from
 };
