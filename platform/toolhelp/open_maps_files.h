@@ -18,12 +18,12 @@ namespace platform::toolhelp {
 
 class OpenMapsFiles {
 public:
-    // At most `budget` files are kept; 0 takes the budget from the file
-    // limit (raising the soft limit to the hard one if that leaves more),
-    // less the low descriptors, which stay for the program's other files.
-    // Made before the program starts threads, it grows the descriptor table
-    // for them at no cost (see the source).
-    explicit OpenMapsFiles(std::size_t budget = 0);
+    // At most `most` files are kept (0: no number of its own), and never
+    // more than the file limit leaves above the low descriptors, which stay
+    // for the program's other files; the soft limit is raised to the hard
+    // one first.  Made before the program starts threads, it grows the
+    // descriptor table for them at no cost (see the source).
+    explicit OpenMapsFiles(std::size_t most = 0);
     ~OpenMapsFiles();  // closes every file kept
     OpenMapsFiles(const OpenMapsFiles &) = delete;
     OpenMapsFiles &operator=(const OpenMapsFiles &) = delete;

@@ -55,7 +55,8 @@ std::size_t placeOf(int pid, std::size_t length) {
 
 }  // namespace
 
-OpenMapsFiles::OpenMapsFiles(std::size_t budget) : budget_(budget != 0 ? budget : budgetFromLimit()) {
+OpenMapsFiles::OpenMapsFiles(std::size_t most)
+    : budget_(std::min(most != 0 ? most : kMostKept, budgetFromLimit())) {
     growDescriptorTable(budget_);
 }
 

@@ -19,6 +19,7 @@
 #include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/module_rules.h"
+#include "toolhelp/open_maps_files.h"
 #include "support/text.h"
 #include "toolhelp/proc_scanner.h"
 
@@ -236,6 +237,7 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
 // process is read afresh, and once it has gone its file is closed.
 TEST(KeptMapsFiles, FollowTheProcessThroughExecAndCloseOnceItHasGone) {
     if (!queryReaderWorks()) GTEST_SKIP() << "this kernel has no PROCMAP_QUERY ioctl";
+    if (platform::toolhelp::OpenMapsFiles().budget() == 0) GTEST_SKIP() << "the file limit leaves no room to keep files";
     int input[2];
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     testing_support::ChildStart start;

@@ -20,10 +20,15 @@ namespace {
 using platform::toolhelp::OpenMapsFiles;
 
 int anyFile() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+// Files are kept above descriptor 1024, which the file limit may not allow.
+#define SKIP_UNLESS_ROOM_FOR(files, count)                                                  \
+    if ((files).budget() < (count)) GTEST_SKIP() << "the file limit leaves room for " << (files).budget()
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 TEST(OpenMapsFiles, KeepsWhatEachScanMeetsAndClosesTheRest) {
     OpenMapsFiles files(100);
+    SKIP_UNLESS_ROOM_FOR(files, 100u);
     files.beginScan(10);
     EXPECT_EQ(files.find(41), -1);
     const int given = anyFile();
@@ -58,6 +63,7 @@ TEST(OpenMapsFiles, KeepsWhatEachScanMeetsAndClosesTheRest) {
 // waits for the kernel's grace period.
 TEST(OpenMapsFiles, GrowsTheDescriptorTableForItsFilesAtOnce) {
     const OpenMapsFiles files(4000);  // more than the other tests here keep
+    SKIP_UNLESS_ROOM_FOR(files, 4000u);
     std::ifstream status("/proc/self/status");
     std::string line;
     long size = 0;
@@ -68,6 +74,7 @@ TEST(OpenMapsFiles, GrowsTheDescriptorTableForItsFilesAtOnce) {
 
 TEST(OpenMapsFiles, KeepsNoMoreThanItsBudget) {
     OpenMapsFiles files(2);
+    SKIP_UNLESS_ROOM_FOR(files, 2u);
     files.beginScan(10);
     EXPECT_TRUE(files.keep(1, anyFile()));
     EXPECT_TRUE(files.keep(2, anyFile()));
@@ -82,6 +89,7 @@ TEST(OpenMapsFiles, KeepsNoMoreThanItsBudget) {
 TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
     constexpr int kThreads = 4, kEach = 300;
     OpenMapsFiles files(kThreads * kEach);
+    SKIP_UNLESS_ROOM_FOR(files, static_cast<std::size_t>(kThreads * kEach));
     files.beginScan(kThreads * kEach);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
