@@ -34,14 +34,7 @@ public:
     template <class IdAt>
     std::uint32_t find(FileId id, const IdAt &idAt) const {
         if (slots_.empty()) return kAbsent;
-        const std::uint64_t mixed = mixFileId(id);
-        const auto hash = static_cast<std::uint32_t>(mixed >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = mixed & mask;; i = (i + 1) & mask) {
-            const Slot &slot = slots_[i];
-            if (slot.positionPlusOne == 0) return kAbsent;
-            if (slot.hash == hash && idAt(slot.positionPlusOne - 1) == id) return slot.positionPlusOne - 1;
-        }
+        return slots_[probe(id, idAt).first].positionPlusOne - 1;  // a free slot holds 0
     }
 
     // The position of `id`, and false; or, when it has none, `position`
@@ -49,18 +42,12 @@ public:
     template <class IdAt>
     std::pair<std::uint32_t, bool> insert(FileId id, std::uint32_t position, const IdAt &idAt) {
         if (2 * (size_ + 1) > slots_.size()) grow(idAt);
-        const std::uint64_t mixed = mixFileId(id);
-        const auto hash = static_cast<std::uint32_t>(mixed >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = mixed & mask;; i = (i + 1) & mask) {
-            Slot &slot = slots_[i];
-            if (slot.positionPlusOne == 0) {
-                slot = {position + 1, hash};
-                ++size_;
-                return {position, true};
-            }
-            if (slot.hash == hash && idAt(slot.positionPlusOne - 1) == id) return {slot.positionPlusOne - 1, false};
-        }
+        const auto [i, hash] = probe(id, idAt);
+        Slot &slot = slots_[i];
+        if (slot.positionPlusOne != 0) return {slot.positionPlusOne - 1, false};
+        slot = {position + 1, hash};
+        ++size_;
+        return {position, true};
     }
 
 private:
@@ -70,6 +57,20 @@ private:
         std::uint32_t positionPlusOne = 0;  // 0: a free slot
         std::uint32_t hash = 0;
     };
+
+    // The slot that holds `id`, or the free slot where it would go, and the
+    // hash bits kept beside it.  The table must have a free slot.
+    template <class IdAt>
+    std::pair<std::size_t, std::uint32_t> probe(FileId id, const IdAt &idAt) const {
+        const std::uint64_t mixed = mixFileId(id);
+        const auto hash = static_cast<std::uint32_t>(mixed >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mixed & mask;; i = (i + 1) & mask) {
+            const Slot &slot = slots_[i];
+            if (slot.positionPlusOne == 0 || (slot.hash == hash && idAt(slot.positionPlusOne - 1) == id))
+                return {i, hash};
+        }
+    }
 
     // Twice the slots, every position placed again: the owner's identities
     // give the low bits of the hash that the slots do not keep.

@@ -5,8 +5,9 @@
 //
 // A kept file answers for the process it was opened for, and for its memory
 // of that time: once that process has exited or called exec, the kernel
-// answers ESRCH, and the caller opens the file anew.  So a kept file never
-// answers for another process, even one that took the same process id.
+// answers ESRCH, and the caller opens the file anew.  So a kept file does
+// not answer for another process that took the same id, unless a sibling
+// made with clone(CLONE_VM) keeps the old memory alive (docs/toolhelp.md).
 #pragma once
 
 #include <atomic>
