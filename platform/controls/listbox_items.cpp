@@ -85,12 +85,45 @@ int ListBoxItems::pickAfter(int start, int first, int last) {
     return after < last ? after : first;
 }
 
+std::vector<ListBoxItems::Item>::const_iterator ListBoxItems::lowerBound(std::string_view text, const FoldedPrefix &key) const {
+    const Wanted wanted{text, key};
+    const auto below = [&](std::size_t i) { return TextOrder{}(items_[i], wanted); };
+    const std::size_t n = items_.size();
+    const std::size_t hint = std::min(searchHint_, n);
+    // Steps that double from the hint bound the answer to [low, high]; the
+    // binary search then looks within.
+    std::size_t low = 0, high = n;
+    if (hint < n && below(hint)) {
+        low = hint + 1;
+        for (std::size_t step = 1; hint + step < n; step *= 2) {
+            if (!below(hint + step)) {
+                high = hint + step;
+                break;
+            }
+            low = hint + step + 1;
+        }
+    } else {
+        high = hint;
+        for (std::size_t step = 1; step <= hint; step *= 2) {
+            if (below(hint - step)) {
+                low = hint - step + 1;
+                break;
+            }
+            high = hint - step;
+        }
+    }
+    const auto first = std::lower_bound(items_.begin() + static_cast<std::ptrdiff_t>(low),
+                                        items_.begin() + static_cast<std::ptrdiff_t>(high), wanted, TextOrder{});
+    searchHint_ = static_cast<std::size_t>(first - items_.begin());
+    return first;
+}
+
 int ListBoxItems::findPrefix(int start, std::string_view prefix) const {
     if (!contains(start)) start = -1;
     if (inSortedOrder()) {
         // Items that begin with the prefix lie together, from the first that
         // does not compare below it.
-        const auto first = std::lower_bound(items_.begin(), items_.end(), Wanted{prefix, foldedPrefix(prefix)}, TextOrder{});
+        const auto first = lowerBound(prefix, foldedPrefix(prefix));
         const auto last = std::partition_point(first, items_.end(),
                                                [&](const Item &item) { return startsWithNoCase(item.text, prefix); });
         return pickAfter(start, static_cast<int>(first - items_.begin()), static_cast<int>(last - items_.begin()));
@@ -107,7 +140,7 @@ int ListBoxItems::findExact(int start, std::string_view text) const {
     if (!contains(start)) start = -1;
     if (inSortedOrder()) {
         const Wanted wanted{text, foldedPrefix(text)};
-        const auto first = std::lower_bound(items_.begin(), items_.end(), wanted, TextOrder{});
+        const auto first = lowerBound(text, wanted.key);
         if (first == items_.end() || TextOrder{}(wanted, *first)) return -1;
         const int firstIndex = static_cast<int>(first - items_.begin());
         // Most searches start from the top: the end of the matches is then not needed.

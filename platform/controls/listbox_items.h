@@ -3,7 +3,9 @@
 // the items are in sorted order (they always are in a sorted list box) the
 // searches use it, and give the same answers a walk through every item would.
 // Each item keeps the first sixteen bytes of its text folded, which settle
-// most comparisons without the texts.
+// most comparisons without the texts.  A search of the sorted items starts
+// where the last one ended: a pass that looks up the items of another sorted
+// list in turn finds each in a few steps.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,10 @@ public:
 private:
     // First of the matches in [first, last) after `start`, else the first of them.
     static int pickAfter(int start, int first, int last);
+    // The first item that does not compare below `text` (whose folded
+    // prefix is `key`), in sorted items, looked for from the last search's
+    // answer outwards.
+    std::vector<Item>::const_iterator lowerBound(std::string_view text, const FoldedPrefix &key) const;
     // Whether items `index` and `index + 1` both exist and are out of order.
     bool descentAt(int index) const;
 
@@ -58,6 +64,8 @@ private:
     // Neighbours out of order.  A count, not a flag, so that the list is
     // known to be sorted again once the item that broke the order goes.
     int descents_ = 0;
+    // Where the last search ended; only a guess: any value gives the same answers.
+    mutable std::size_t searchHint_ = 0;
     std::uint64_t revision_ = 0;
 };
 

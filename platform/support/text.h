@@ -4,11 +4,15 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "support/hash.h"
 
 namespace platform {
 
@@ -38,25 +42,63 @@ struct FoldedPrefix {
     constexpr auto operator<=>(const FoldedPrefix &) const = default;
 };
 
-constexpr FoldedPrefix foldedPrefix(std::string_view text) {
-    FoldedPrefix prefix;
-    const std::size_t n = std::min<std::size_t>(text.size(), 16);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t byte = foldCase(static_cast<unsigned char>(text[i]));
-        (i < 8 ? prefix.head : prefix.tail) |= byte << (56 - 8 * (i % 8));
-    }
-    return prefix;
+namespace detail {
+
+// Eight bytes with their ASCII capitals folded, all at once: a byte is a
+// capital when its low seven bits lie in 'A'..'Z' and its top bit is clear.
+constexpr std::uint64_t foldCase8(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t low7 = bytes & (0x7F * kOnes);
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;        // top bit: at least 'A'
+    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;    // top bit: past 'Z'
+    const std::uint64_t capitals = fromA & ~pastZ & ~bytes & (0x80 * kOnes);
+    return bytes | (capitals >> 2);  // 0x80 >> 2 is the case bit
+}
+
+// Up to eight bytes of `text` from `offset`, the first in the highest byte
+// and zeros past the end.
+inline std::uint64_t bigEndianWord(std::string_view text, std::size_t offset) {
+    std::uint64_t word = 0;
+    if (offset + 8 <= text.size())
+        std::memcpy(&word, text.data() + offset, 8);
+    else if (offset < text.size())
+        std::memcpy(&word, text.data() + offset, text.size() - offset);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+}  // namespace detail
+
+inline FoldedPrefix foldedPrefix(std::string_view text) {
+    return {detail::foldCase8(detail::bigEndianWord(text, 0)), detail::foldCase8(detail::bigEndianWord(text, 8))};
+}
+
+// A hash of the folded text: texts that equalNoCase() finds equal hash alike.
+inline std::uint64_t hashNoCase(std::string_view text) {
+    std::uint64_t hash = text.size();
+    for (std::size_t offset = 0; offset < text.size(); offset += 8)
+        hash = mix64(hash ^ detail::foldCase8(detail::bigEndianWord(text, offset)));
+    return hash;
 }
 
 // compareNoCase() for texts whose prefixes are known.
 constexpr int compareNoCase(const FoldedPrefix &prefixA, std::string_view a, const FoldedPrefix &prefixB,
                             std::string_view b) {
-    if (prefixA != prefixB) return prefixA < prefixB ? -1 : 1;
-    return compareNoCase(a, b);
+    if (prefixA.head != prefixB.head) return prefixA.head < prefixB.head ? -1 : 1;
+    if (prefixA.tail != prefixB.tail) return prefixA.tail < prefixB.tail ? -1 : 1;
+    // The first sixteen bytes fold alike (past a text's end, as zeros do), so
+    // a text that ends within them is the other's beginning.
+    if (a.size() <= 16 || b.size() <= 16) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return compareNoCase(a.substr(16), b.substr(16));
 }
 
-constexpr bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && compareNoCase(a, b) == 0;
+// Eight folded bytes at a time.
+inline bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t offset = 0; offset < a.size(); offset += 8)
+        if (detail::foldCase8(detail::bigEndianWord(a, offset)) != detail::foldCase8(detail::bigEndianWord(b, offset)))
+            return false;
+    return true;
 }
 
 // `text` with its ASCII letters folded, as the comparisons above see it.

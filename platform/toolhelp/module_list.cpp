@@ -23,7 +23,7 @@ const std::shared_ptr<const ModuleSnapshot> &ModuleList::takeScan() {
 
 std::shared_ptr<const ModuleSnapshot> ModuleList::scanForWalk() { return takeScan(); }
 
-std::shared_ptr<const ModuleSnapshot> ModuleList::scanForLookup() {
+const std::shared_ptr<const ModuleSnapshot> &ModuleList::scanForLookup() {
     if (walk_ && walkMessage_ == message_ && source().stillCurrent(*walk_)) return walk_;
     return takeScan();
 }

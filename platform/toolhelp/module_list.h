@@ -27,8 +27,9 @@ public:
     const std::shared_ptr<const ModuleSnapshot> &walk() const { return walk_; }
 
     // The scan taken during this message if the source says it still holds,
-    // else a fresh one, which becomes the walk (ModuleFindName).
-    std::shared_ptr<const ModuleSnapshot> scanForLookup();
+    // else a fresh one, which becomes the walk (ModuleFindName).  Held here
+    // until the next scan: a lookup reads it without taking a share.
+    const std::shared_ptr<const ModuleSnapshot> &scanForLookup();
 
     void messageBegins() override { ++message_; }
 

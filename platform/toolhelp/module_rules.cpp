@@ -1,5 +1,6 @@
 #include "toolhelp/module_rules.h"
 
+#include "support/hash.h"
 #include "support/utf8.h"
 
 namespace platform::toolhelp {
@@ -35,10 +36,7 @@ std::string moduleNameForPath(std::string_view path) {
 }
 
 std::uint64_t mixFileId(FileId id) {
-    std::uint64_t x = id.inode ^ (id.device * 0x9E3779B97F4A7C15ull);
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
+    return mix64(id.inode ^ (id.device * 0x9E3779B97F4A7C15ull));
 }
 
 std::uint16_t preferredHandle(FileId id) {

@@ -10,23 +10,17 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
     if (rows_.size() > kMaxModules) rows_.resize(kMaxModules);
 }
 
-bool ModuleSnapshot::nameBefore(const NameKey &a, const NameKey &b) const {
-    // The rows are read only when the prefixes cannot tell.
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return compareNoCase(rows_[a.position].name, rows_[b.position].name) < 0;
-}
-
 void ModuleSnapshot::indexNames() const {
     if (namesIndexed_) return;
     namesIndexed_ = true;
-    byName_.reserve(rows_.size());
-    for (std::uint32_t position = 0; position < rows_.size(); ++position)
-        byName_.push_back({foldedPrefix(rows_[position].name), position});
-    // A stable sort of positions in order keeps the first of equals in front.
-    // A scan of /proc comes in name order already: checking is cheaper.
-    const auto byName = [this](const NameKey &a, const NameKey &b) { return nameBefore(a, b); };
-    if (!std::is_sorted(byName_.begin(), byName_.end(), byName))
-        std::stable_sort(byName_.begin(), byName_.end(), byName);
+    byName_.reset(rows_.size());
+    // Rows go in in order, and a name already there keeps its row: the first.
+    const auto hashAt = [this](std::uint32_t at) { return hashNoCase(rows_[at].name); };
+    for (std::uint32_t position = 0; position < rows_.size(); ++position) {
+        const std::string &name = rows_[position].name;
+        byName_.insert(hashNoCase(name), position, [&](std::uint32_t at) { return equalNoCase(rows_[at].name, name); },
+                       hashAt);
+    }
 }
 
 void ModuleSnapshot::indexHandles() const {
@@ -44,13 +38,10 @@ void ModuleSnapshot::indexHandles() const {
 
 std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const {
     indexNames();
-    const FoldedPrefix prefix = foldedPrefix(name);
-    const auto it = std::lower_bound(byName_.begin(), byName_.end(), name, [&](const NameKey &row, std::string_view wanted) {
-        if (row.prefix != prefix) return row.prefix < prefix;
-        return compareNoCase(rows_[row.position].name, wanted) < 0;
-    });
-    if (it == byName_.end() || it->prefix != prefix || !equalNoCase(rows_[it->position].name, name)) return std::nullopt;
-    return it->position;
+    const std::uint32_t position =
+        byName_.find(hashNoCase(name), [&](std::uint32_t at) { return equalNoCase(rows_[at].name, name); });
+    if (position == PositionTable::kAbsent) return std::nullopt;
+    return position;
 }
 
 std::optional<std::size_t> ModuleSnapshot::findHandle(std::uint16_t handle) const {

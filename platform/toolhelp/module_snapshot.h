@@ -1,5 +1,5 @@
 // The module list at one moment, with the indexes that let ModuleFindName
-// and ModuleFindHandle answer in O(log n).  Each index is built at the
+// answer at once and ModuleFindHandle in O(log n).  Each index is built at the
 // first lookup that needs it: a snapshot that is only walked (ModuleFirst,
 // ModuleNext) needs neither.  Like every call of TOOLHELP, lookups come from the
 // program's one thread.
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/text.h"
+#include "support/position_table.h"
 
 namespace platform::toolhelp {
 
@@ -44,22 +44,13 @@ public:
     std::optional<std::size_t> findHandle(std::uint16_t handle) const;
 
 private:
-    // A row's name as the folded keys of its first sixteen bytes, which
-    // settle every comparison of names as short as a module's without the
-    // row itself: the lookups stay within this one array.
-    struct NameKey {
-        FoldedPrefix prefix;
-        std::uint32_t position;
-    };
-
     void indexNames() const;
     void indexHandles() const;
-    bool nameBefore(const NameKey &a, const NameKey &b) const;
 
     std::vector<ModuleRecord> rows_;
     mutable bool namesIndexed_ = false;
     mutable bool handlesIndexed_ = false;
-    mutable std::vector<NameKey> byName_;          // by folded name, then position
+    mutable PositionTable byName_;                 // the first position of each folded name
     mutable std::vector<std::uint32_t> byHandle_;  // positions by handle, then position
 };
 

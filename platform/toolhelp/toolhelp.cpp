@@ -54,7 +54,7 @@ BOOL WINAPI ModuleFirst(MODULEENTRY FAR *lpme) {
 
 BOOL WINAPI ModuleNext(MODULEENTRY FAR *lpme) {
     if (!th::sized(lpme)) return FALSE;
-    const auto snapshot = th::ModuleList::current().walk();
+    const auto &snapshot = th::ModuleList::current().walk();
     // A filled entry never holds wNext 0: it is the position after it.
     if (!snapshot || lpme->wNext == 0 || lpme->wNext >= snapshot->rows().size()) return FALSE;
     return th::fill(lpme, *snapshot, lpme->wNext);
@@ -62,7 +62,7 @@ BOOL WINAPI ModuleNext(MODULEENTRY FAR *lpme) {
 
 HMODULE WINAPI ModuleFindName(MODULEENTRY FAR *lpme, LPCSTR lpszName) {
     if (!th::sized(lpme) || !lpszName) return 0;
-    const auto snapshot = th::ModuleList::current().scanForLookup();
+    const auto &snapshot = th::ModuleList::current().scanForLookup();
     const auto position = snapshot->findName(lpszName);
     if (!position) return 0;
     th::fill(lpme, *snapshot, *position);
@@ -71,7 +71,7 @@ HMODULE WINAPI ModuleFindName(MODULEENTRY FAR *lpme, LPCSTR lpszName) {
 
 HMODULE WINAPI ModuleFindHandle(MODULEENTRY FAR *lpme, HMODULE hModule) {
     if (!th::sized(lpme) || hModule == 0) return 0;
-    const auto snapshot = th::ModuleList::current().scanForLookup();
+    const auto &snapshot = th::ModuleList::current().scanForLookup();
     const auto position = snapshot->findHandle(hModule);
     if (!position) return 0;
     th::fill(lpme, *snapshot, *position);

@@ -10,10 +10,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -23,28 +25,33 @@ constexpr std::size_t kOutputLimit = 1024;  // bytes, the NUL included
 // Appends to a buffer of kOutputLimit bytes, dropping what does not fit.
 class Output {
 public:
-    explicit Output(char *buffer) : buffer_(buffer) {}
+    explicit Output(char *buffer) : start_(buffer), next_(buffer), end_(buffer + kOutputLimit - 1) {}
 
     void put(char c) {
-        if (length_ + 1 < kOutputLimit) buffer_[length_++] = c;
+        if (next_ < end_) *next_++ = c;
     }
-    void put(std::string_view text) {
-        const std::size_t room = kOutputLimit - 1 - length_;
-        const std::size_t n = text.size() < room ? text.size() : room;
-        std::memcpy(buffer_ + length_, text.data(), n);
-        length_ += n;
+    void put(std::string_view text) { put(text.data(), text.size()); }
+    void put(const char *text, std::size_t length) {
+        const std::size_t n = std::min(length, room());
+        if (n == 0) return;  // an empty sign or prefix: no call
+        std::memcpy(next_, text, n);
+        next_ += n;
     }
     void repeat(char c, std::size_t count) {
-        while (count-- > 0) put(c);
+        // Most counts are 0 or a few: no call for them.
+        for (std::size_t n = std::min(count, room()); n > 0; --n) *next_++ = c;
     }
     int finish() {
-        buffer_[length_] = '\0';
-        return static_cast<int>(length_);
+        *next_ = '\0';
+        return static_cast<int>(next_ - start_);
     }
 
 private:
-    char *buffer_;
-    std::size_t length_ = 0;
+    std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
+
+    char *start_;
+    char *next_;
+    char *end_;  // where the NUL goes when the buffer is full
 };
 
 struct Spec {
@@ -66,40 +73,61 @@ std::size_t readNumber(const char *&format) {
     return value;
 }
 
-// `body` padded to the width: blanks before (or after, with '-'), or zeros
-// between the sign or prefix and the digits.
-void putPadded(Output &out, const Spec &spec, std::string_view prefix, std::string_view body, bool zeroable) {
-    const std::size_t length = prefix.size() + body.size();
+// What one conversion shows: a sign or prefix, zeros, then the body.
+struct Field {
+    std::string_view prefix;
+    std::size_t zeros = 0;
+    std::string_view body;
+    bool zeroable = false;  // whether the '0' flag may pad it
+};
+
+// The field padded to the width: blanks before (or after, with '-'), or more
+// zeros between the sign or prefix and the digits.
+void putPadded(Output &out, const Spec &spec, const Field &field) {
+    const std::size_t length = field.prefix.size() + field.zeros + field.body.size();
     const std::size_t pad = spec.width > length ? spec.width - length : 0;
     if (spec.left) {
-        out.put(prefix);
-        out.put(body);
+        out.put(field.prefix);
+        out.repeat('0', field.zeros);
+        out.put(field.body);
         out.repeat(' ', pad);
-    } else if (spec.zeroPad && zeroable) {
-        out.put(prefix);
-        out.repeat('0', pad);
-        out.put(body);
+    } else if (spec.zeroPad && field.zeroable) {
+        out.put(field.prefix);
+        out.repeat('0', pad + field.zeros);
+        out.put(field.body);
     } else {
         out.repeat(' ', pad);
-        out.put(prefix);
-        out.put(body);
+        out.put(field.prefix);
+        out.repeat('0', field.zeros);
+        out.put(field.body);
     }
 }
 
-void putNumber(Output &out, const Spec &spec, std::uint32_t magnitude, bool negative, unsigned base, bool upper) {
-    const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char text[kOutputLimit];
-    std::size_t start = sizeof text;
-    do {
-        text[--start] = digits[magnitude % base];
-        magnitude /= base;
-    } while (magnitude != 0);
+// A number's field, its digits written backwards from `end`.  The bases are
+// constants so that the compiler divides by multiplying.
+Field numberField(const Spec &spec, std::uint32_t magnitude, bool negative, unsigned base, bool upper, char *end) {
+    char *first = end;
+    if (base == 10) {
+        do {
+            *--first = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    } else {
+        const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        do {
+            *--first = digits[magnitude % 16];
+            magnitude /= 16;
+        } while (magnitude != 0);
+    }
+    Field field;
+    field.body = std::string_view(first, static_cast<std::size_t>(end - first));
     // A precision is the fewest digits; zero padding then gives way to it.
     const std::size_t wanted = spec.hasPrecision ? spec.precision : 1;
-    while (sizeof text - start < wanted && start > 0) text[--start] = '0';
-    std::string_view prefix = negative ? "-" : "";
-    if (spec.alternate && base == 16) prefix = upper ? "0X" : "0x";
-    putPadded(out, spec, prefix, std::string_view(text + start, sizeof text - start), !spec.hasPrecision);
+    field.zeros = wanted > field.body.size() ? wanted - field.body.size() : 0;
+    field.zeroable = !spec.hasPrecision;
+    if (negative) field.prefix = "-";
+    if (spec.alternate && base == 16) field.prefix = upper ? "0X" : "0x";
+    return field;
 }
 
 }  // namespace
@@ -109,11 +137,10 @@ extern "C" int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) {
     if (lpszFormat == nullptr) return out.finish();
     std::va_list args;
     va_start(args, lpszFormat);
+    char digits[16];  // the widest number, 4294967295, and room to spare
     for (const char *p = lpszFormat; *p != '\0';) {
         if (*p != '%') {
-            const char *run = p;
-            while (*p != '\0' && *p != '%') ++p;
-            out.put(std::string_view(run, static_cast<std::size_t>(p - run)));
+            out.put(*p++);
             continue;
         }
         const char *conversion = p++;
@@ -138,6 +165,7 @@ extern "C" int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) {
             spec.isLong = true;
             ++p;
         }
+        Field field;
         switch (*p) {
         case 'd':
         case 'i': {
@@ -145,7 +173,7 @@ extern "C" int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) {
                 spec.isLong ? va_arg(args, LONG) : static_cast<std::int16_t>(va_arg(args, int));
             const std::uint32_t magnitude =
                 value < 0 ? std::uint32_t{0} - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-            putNumber(out, spec, magnitude, value < 0, 10, false);
+            field = numberField(spec, magnitude, value < 0, 10, false, std::end(digits));
             break;
         }
         case 'u':
@@ -153,19 +181,17 @@ extern "C" int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) {
         case 'X': {
             const std::uint32_t value =
                 spec.isLong ? va_arg(args, DWORD) : static_cast<std::uint16_t>(va_arg(args, unsigned));
-            putNumber(out, spec, value, false, *p == 'u' ? 10 : 16, *p == 'X');
+            field = numberField(spec, value, false, *p == 'u' ? 10 : 16, *p == 'X', std::end(digits));
             break;
         }
-        case 'c': {
-            const char c = static_cast<char>(va_arg(args, int));
-            putPadded(out, spec, "", std::string_view(&c, 1), false);
+        case 'c':
+            digits[0] = static_cast<char>(va_arg(args, int));
+            field.body = std::string_view(digits, 1);
             break;
-        }
         case 's': {
             const char *text = va_arg(args, const char *);
             if (text == nullptr) text = "(null)";
-            const std::size_t length = spec.hasPrecision ? strnlen(text, spec.precision) : std::strlen(text);
-            putPadded(out, spec, "", std::string_view(text, length), false);
+            field.body = std::string_view(text, spec.hasPrecision ? strnlen(text, spec.precision) : std::strlen(text));
             break;
         }
         case '\0':
@@ -174,9 +200,10 @@ extern "C" int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) {
             continue;
         default:
             // "%%" and conversions USER does not know: the character itself.
-            out.put(*p);
-            break;
+            out.put(*p++);
+            continue;
         }
+        putPadded(out, spec, field);
         ++p;
     }
     va_end(args);

@@ -366,6 +366,19 @@ TEST(ListBox, SortedSearchesAnswerAsAWalkThroughEveryItem) {
                                   reinterpret_cast<LPARAM>(text.c_str())),
                       expectExact);
         }
+        // A pass over another sorted list: each item's own text in turn, up
+        // the list and down again, then every other one.
+        for (const int stride : {1, -1, 2}) {
+            const int first = stride > 0 ? 0 : n - 1;
+            for (int i = first; i >= 0 && i < n; i += stride) {
+                int expect = 0;
+                while (fold(items[expect]) != fold(items[i])) ++expect;
+                SCOPED_TRACE(testing::Message() << "round " << round << " item " << i << " stride " << stride);
+                EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(items[i].c_str())),
+                          expect);
+            }
+        }
     }
 }
 
