@@ -77,6 +77,7 @@ struct Window {
     HMENU menu = 0;
     FontSpec font;
     std::vector<HWND> children;  // creation order, which is also tab order
+    std::vector<int> childIds;   // their IDs, in step: GetDlgItem reads these alone
     std::vector<BYTE> extraBytes;
     std::unique_ptr<ControlState> control;
     std::unique_ptr<DialogState> dialog;

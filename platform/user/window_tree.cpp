@@ -1,5 +1,7 @@
 #include "user/window_tree.h"
 
+#include <algorithm>
+
 #include "user/window_system.h"
 
 namespace platform {
@@ -27,16 +29,12 @@ bool isInside(HWND handle, HWND ancestor) {
 }
 
 HWND childWithId(HWND parent, int id) {
-    // Called for every message a dialog sends its items: one look-up of the
-    // window system, not one per child.
-    const WindowSystem &system = WindowSystem::current();
-    const Window *p = system.window(parent);
+    // Called for every message a dialog sends its items: the IDs lie
+    // together, so the search reads no child window.
+    const Window *p = windowOf(parent);
     if (p == nullptr) return 0;
-    for (HWND child : p->children) {
-        const Window *c = system.window(child);
-        if (c != nullptr && c->id == id) return child;
-    }
-    return 0;
+    const auto at = std::find(p->childIds.begin(), p->childIds.end(), id);
+    return at != p->childIds.end() ? p->children[static_cast<std::size_t>(at - p->childIds.begin())] : 0;
 }
 
 }  // namespace platform

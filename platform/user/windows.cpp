@@ -14,12 +14,20 @@ namespace {
 
 void linkToParent(Window &window) {
     if (!window.isChild()) return;
-    if (Window *parent = windowOf(window.parent)) parent->children.push_back(window.handle);
+    if (Window *parent = windowOf(window.parent)) {
+        parent->children.push_back(window.handle);
+        parent->childIds.push_back(window.id);
+    }
 }
 
 void unlinkFromParent(const Window &window) {
     if (!window.isChild()) return;
-    if (Window *parent = windowOf(window.parent)) std::erase(parent->children, window.handle);
+    Window *parent = windowOf(window.parent);
+    if (parent == nullptr) return;
+    const auto at = std::find(parent->children.begin(), parent->children.end(), window.handle);
+    if (at == parent->children.end()) return;
+    parent->childIds.erase(parent->childIds.begin() + (at - parent->children.begin()));
+    parent->children.erase(at);
 }
 
 HMENU classMenu(const WindowClass &windowClass) {

@@ -81,6 +81,17 @@ TEST_F(Windows, ChildrenAreFoundByIdAndNamedByText) {
     EXPECT_EQ(GetDlgItemText(top, 8, text, 4), 3);  // cut to the buffer, NUL included
     EXPECT_STREQ(text, "ren");
     EXPECT_EQ(SendDlgItemMessage(top, 99, WM_GETTEXTLENGTH, 0, 0), 0);  // no such item
+
+    // Of two children with one ID the first made answers, the other once it has gone.
+    const HWND twin = make("twin", top, 7);
+    const HWND third = make("third", top, 10);
+    EXPECT_EQ(GetDlgItem(top, 7), first);
+    EXPECT_TRUE(DestroyWindow(first));
+    EXPECT_EQ(GetDlgItem(top, 7), twin);
+    EXPECT_EQ(GetDlgItem(top, 10), third) << "the IDs stay in step with the children";
+    EXPECT_TRUE(DestroyWindow(twin));
+    EXPECT_EQ(GetDlgItem(top, 7), 0);
+    EXPECT_EQ(GetDlgItemText(top, 8, text, sizeof text), 7) << "the second, still there";
 }
 
 TEST_F(Windows, HandlesAreReusedSoTheTableNeverRunsOut) {
