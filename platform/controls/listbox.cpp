@@ -121,8 +121,8 @@ void listBoxReset(HWND hwnd, ListBoxState &state) {
 
 LRESULT listBoxGetText(const ListBoxState &state, int index, char *buffer) {
     if (!state.items.contains(index) || buffer == nullptr) return LB_ERR;
-    const std::string &text = state.items[index].text;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    const std::string_view text = state.items[index].text;
+    std::memcpy(buffer, text.data(), text.size() + 1);  // the NUL after it too
     return static_cast<LRESULT>(text.size());
 }
 

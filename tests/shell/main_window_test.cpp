@@ -76,7 +76,7 @@ std::vector<int> columnStarts(HWND list, int index) {
     const platform::ListBoxState *state = platform::listBoxState(list);
     std::vector<int> starts;
     if (w == nullptr || dialog == nullptr || dialog->dialog == nullptr || !state->items.contains(index)) return starts;
-    const std::string &text = state->items[index].text;
+    const std::string text(state->items[index].text);
     HDC dc = GetDC(list);
     int x = 0;
     for (std::size_t from = 0;;) {

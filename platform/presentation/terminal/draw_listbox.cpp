@@ -101,7 +101,7 @@ ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin or
 
 int maxSidewaysOf(const ListGeometry &g) { return std::max(0, g.extentCols - g.text.cols); }
 
-void drawItem(Painter &painter, const Window &list, const ListBoxState &state, const std::string &item, int row,
+void drawItem(Painter &painter, const Window &list, const ListBoxState &state, std::string_view item, int row,
               int startCol, Role role) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();

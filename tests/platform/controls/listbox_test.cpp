@@ -157,6 +157,51 @@ TEST(ListBox, RefusesTheItemAfter32767) {
     EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a")), 0);
 }
 
+// Texts share one buffer that removals leave holes in and that is written
+// afresh once half of it is holes: every item keeps its own text and datum
+// through inserts, removals and resets, against a plain copy of the list.
+TEST(ListBox, EveryItemKeepsItsTextThroughInsertsAndRemovals) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId, LBS_HASSTRINGS);
+    std::mt19937 random(2026);
+    std::vector<std::pair<std::string, int>> model;
+    const auto check = [&](int round) {
+        ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(model.size())) << round;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            std::vector<char> buffer(model[i].first.size() + 2, '#');
+            const auto index = static_cast<WPARAM>(i);
+            ASSERT_EQ(SendMessage(list, LB_GETTEXTLEN, index, 0), static_cast<LRESULT>(model[i].first.size()));
+            ASSERT_EQ(SendMessage(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer.data())),
+                      static_cast<LRESULT>(model[i].first.size()));
+            ASSERT_STREQ(buffer.data(), model[i].first.c_str()) << "round " << round << " item " << i;
+            ASSERT_EQ(SendMessage(list, LB_GETITEMDATA, index, 0), model[i].second);
+        }
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int choice = static_cast<int>(random() % 10);
+        if (choice < 5 || model.empty()) {
+            // Lengths from none to past a folded prefix's sixteen bytes.
+            const std::string text = std::to_string(round) + std::string(random() % 40, static_cast<char>('a' + round % 26));
+            const int at = model.empty() ? 0 : static_cast<int>(random() % (model.size() + 1));
+            ASSERT_EQ(SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.c_str())), at);
+            SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), round);
+            model.insert(model.begin() + at, {text, round});
+        } else if (choice < 9) {
+            const int at = static_cast<int>(random() % model.size());
+            ASSERT_EQ(SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0),
+                      static_cast<LRESULT>(model.size() - 1));
+            model.erase(model.begin() + at);
+        } else if (round % 7 == 0) {
+            SendMessage(list, LB_RESETCONTENT, 0, 0);
+            model.clear();
+        }
+        check(round);
+    }
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
+    model.push_back({"", 0});
+    check(400);
+}
+
 TEST(ListBox, KeepsTabStopsAndExtentForThePresentation) {
     HostWindow host;
     const HWND list = host.addListBox(listId);
