@@ -58,12 +58,16 @@ constexpr std::uint64_t foldCase8(std::uint64_t bytes) {
 // Up to eight bytes of `text` from `offset`, the first in the highest byte
 // and zeros past the end.
 inline std::uint64_t bigEndianWord(std::string_view text, std::size_t offset) {
-    std::uint64_t word = 0;
-    if (offset + 8 <= text.size())
+    if (offset + 8 <= text.size()) {
+        std::uint64_t word;
         std::memcpy(&word, text.data() + offset, 8);
-    else if (offset < text.size())
-        std::memcpy(&word, text.data() + offset, text.size() - offset);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return word;
+    }
+    // A few bytes: cheaper one by one than through a call.
+    std::uint64_t word = 0;
+    for (std::size_t i = offset; i < text.size(); ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * (i - offset));
     return word;
 }
 
@@ -77,6 +81,16 @@ inline FoldedPrefix foldedPrefix(std::string_view text) {
 inline std::uint64_t hashNoCase(std::string_view text) {
     std::uint64_t hash = text.size();
     for (std::size_t offset = 0; offset < text.size(); offset += 8)
+        hash = mix64(hash ^ detail::foldCase8(detail::bigEndianWord(text, offset)));
+    return hash;
+}
+
+// hashNoCase(text) for a text whose prefix is known: its first two words.
+inline std::uint64_t hashNoCase(const FoldedPrefix &prefix, std::string_view text) {
+    std::uint64_t hash = text.size();
+    if (!text.empty()) hash = mix64(hash ^ prefix.head);
+    if (text.size() > 8) hash = mix64(hash ^ prefix.tail);
+    for (std::size_t offset = 16; offset < text.size(); offset += 8)
         hash = mix64(hash ^ detail::foldCase8(detail::bigEndianWord(text, offset)));
     return hash;
 }
@@ -99,6 +113,12 @@ inline bool equalNoCase(std::string_view a, std::string_view b) {
         if (detail::foldCase8(detail::bigEndianWord(a, offset)) != detail::foldCase8(detail::bigEndianWord(b, offset)))
             return false;
     return true;
+}
+
+// equalNoCase() for texts whose prefixes are known.
+inline bool equalNoCase(const FoldedPrefix &prefixA, std::string_view a, const FoldedPrefix &prefixB,
+                        std::string_view b) {
+    return prefixA == prefixB && a.size() == b.size() && (a.size() <= 16 || equalNoCase(a.substr(16), b.substr(16)));
 }
 
 // `text` with its ASCII letters folded, as the comparisons above see it.

@@ -10,16 +10,21 @@ ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move
     if (rows_.size() > kMaxModules) rows_.resize(kMaxModules);
 }
 
+bool ModuleSnapshot::nameAt(std::uint32_t position, const FoldedPrefix &key, std::string_view name) const {
+    return equalNoCase(foldedNames_[position], rows_[position].name, key, name);
+}
+
 void ModuleSnapshot::indexNames() const {
     if (namesIndexed_) return;
     namesIndexed_ = true;
+    foldedNames_.resize(rows_.size());
     byName_.reset(rows_.size());
+    const auto hashAt = [this](std::uint32_t at) { return hashNoCase(foldedNames_[at], rows_[at].name); };
     // Rows go in in order, and a name already there keeps its row: the first.
-    const auto hashAt = [this](std::uint32_t at) { return hashNoCase(rows_[at].name); };
     for (std::uint32_t position = 0; position < rows_.size(); ++position) {
         const std::string &name = rows_[position].name;
-        byName_.insert(hashNoCase(name), position, [&](std::uint32_t at) { return equalNoCase(rows_[at].name, name); },
-                       hashAt);
+        const FoldedPrefix key = foldedNames_[position] = foldedPrefix(name);
+        byName_.insert(hashNoCase(key, name), position, [&](std::uint32_t at) { return nameAt(at, key, name); }, hashAt);
     }
 }
 
@@ -38,8 +43,8 @@ void ModuleSnapshot::indexHandles() const {
 
 std::optional<std::size_t> ModuleSnapshot::findName(std::string_view name) const {
     indexNames();
-    const std::uint32_t position =
-        byName_.find(hashNoCase(name), [&](std::uint32_t at) { return equalNoCase(rows_[at].name, name); });
+    const FoldedPrefix key = foldedPrefix(name);
+    const std::uint32_t position = byName_.find(hashNoCase(key, name), [&](std::uint32_t at) { return nameAt(at, key, name); });
     if (position == PositionTable::kAbsent) return std::nullopt;
     return position;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/position_table.h"
+#include "support/text.h"
 
 namespace platform::toolhelp {
 
@@ -46,11 +47,14 @@ public:
 private:
     void indexNames() const;
     void indexHandles() const;
+    // Whether the row at `position` is named `name`, whose folded prefix is `key`.
+    bool nameAt(std::uint32_t position, const FoldedPrefix &key, std::string_view name) const;
 
     std::vector<ModuleRecord> rows_;
     mutable bool namesIndexed_ = false;
     mutable bool handlesIndexed_ = false;
-    mutable PositionTable byName_;                 // the first position of each folded name
+    mutable std::vector<FoldedPrefix> foldedNames_;  // each row's, for the name index
+    mutable PositionTable byName_;                   // the first position of each folded name
     mutable std::vector<std::uint32_t> byHandle_;  // positions by handle, then position
 };
 

@@ -35,6 +35,8 @@ TEST(FoldedPrefix, OrdersTextsAsTheWholeComparisonDoes) {
             EXPECT_EQ(sign(platform::compareNoCase(platform::foldedPrefix(a), a, platform::foldedPrefix(b), b)), whole)
                 << '"' << a << "\" against \"" << b << '"';
             EXPECT_EQ(platform::equalNoCase(a, b), whole == 0) << '"' << a << "\" against \"" << b << '"';
+            EXPECT_EQ(platform::equalNoCase(platform::foldedPrefix(a), a, platform::foldedPrefix(b), b), whole == 0);
+            EXPECT_EQ(platform::hashNoCase(platform::foldedPrefix(a), a), platform::hashNoCase(a)) << '"' << a << '"';
             if (platform::equalNoCase(a, b)) {
                 EXPECT_EQ(platform::hashNoCase(a), platform::hashNoCase(b));
             }

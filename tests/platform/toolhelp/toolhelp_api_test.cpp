@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +190,38 @@ TEST(ModuleFindName, FindsEveryModuleOfALargeTable) {
         ASSERT_EQ(ModuleFindHandle(&entry, i), i);
     }
     EXPECT_EQ(ModuleFindName(&entry, "Mod32001"), 0);
+}
+
+TEST(ModuleFindName, FindsEveryModuleOfATableInNameOrderWhateverTheOrderOfLookups) {
+    // A scan's order: by name without regard to case, equal names together.
+    std::vector<ModuleRecord> rows;
+    std::vector<std::pair<std::string, HMODULE>> firsts;
+    for (std::uint16_t i = 0; i < 1000; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "m%04u", static_cast<unsigned>(i));
+        const auto handle = static_cast<std::uint16_t>(2 * i + 1);
+        rows.push_back({name, handle, 1, std::string("/m/") + name});
+        firsts.push_back({name, handle});
+        if (i % 7 == 0) rows.push_back({"M" + std::string(name + 1), static_cast<std::uint16_t>(handle + 1), 1, "/M"});
+    }
+    HeadlessSystem system(rows);
+    std::vector<std::size_t> order(firsts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::vector<std::size_t>> orders = {order, {order.rbegin(), order.rend()}, order};
+    std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(14));
+    for (const auto &lookups : orders) {
+        MODULEENTRY entry = freshEntry();
+        for (const std::size_t i : lookups) {
+            ASSERT_EQ(ModuleFindName(&entry, firsts[i].first.c_str()), firsts[i].second) << firsts[i].first;
+            // Names that would lie just before and just after it, and are not there.
+            ASSERT_EQ(ModuleFindName(&entry, (firsts[i].first + "0").c_str()), 0);
+            ASSERT_EQ(ModuleFindName(&entry, firsts[i].first.substr(0, 4).c_str()), 0);
+        }
+    }
+    MODULEENTRY entry = freshEntry();
+    EXPECT_EQ(ModuleFindName(&entry, "a"), 0) << "before every name";
+    EXPECT_EQ(ModuleFindName(&entry, "z"), 0) << "after every name";
+    EXPECT_EQ(ModuleFindName(&entry, "M0007"), 15) << "the first of the two";
 }
 
 TEST(ModuleFindHandle, FindsTheFirstModuleWithThatHandle) {
