@@ -10,17 +10,13 @@
 
 namespace platform {
 
-namespace {
-WindowSystem *currentSystem = nullptr;
-}
-
 WindowSystem::WindowSystem(std::unique_ptr<Presentation> presentation)
     : presentation_(std::move(presentation)) {
-    if (currentSystem != nullptr) {
+    if (current_ != nullptr) {
         std::fputs("platform: a second window system was made while one exists\n", stderr);
         std::abort();
     }
-    currentSystem = this;
+    current_ = this;
     registerBuiltInClasses();
 }
 
@@ -32,18 +28,13 @@ WindowSystem::~WindowSystem() {
     });
     for (HWND handle : topLevel)
         if (windows_.get(handle) != nullptr) DestroyWindow(handle);
-    currentSystem = nullptr;
+    current_ = nullptr;
 }
 
-WindowSystem &WindowSystem::current() {
-    if (currentSystem == nullptr) {
-        std::fputs("platform: no window system exists\n", stderr);
-        std::abort();
-    }
-    return *currentSystem;
+void WindowSystem::noneExists() {
+    std::fputs("platform: no window system exists\n", stderr);
+    std::abort();
 }
-
-bool WindowSystem::exists() { return currentSystem != nullptr; }
 
 void WindowSystem::registerBuiltInClasses() {
     for (WindowClass &builtIn : builtInClasses()) registerClass(std::move(builtIn));

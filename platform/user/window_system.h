@@ -52,8 +52,13 @@ public:
     WindowSystem &operator=(const WindowSystem &) = delete;
 
     // The window system that the API calls act on; there must be one.
-    static WindowSystem &current();
-    static bool exists();
+    // Inline: every call of the API asks.
+    static WindowSystem &current() {
+        if (current_ == nullptr) [[unlikely]]
+            noneExists();
+        return *current_;
+    }
+    static bool exists() { return current_ != nullptr; }
 
     Presentation &presentation() { return *presentation_; }
 
@@ -118,10 +123,12 @@ public:
     void beginMessage();
 
 private:
+    [[noreturn]] static void noneExists();
     void registerBuiltInClasses();
     SystemPart *findPart(const std::type_info &type) const;
     SystemPart &addPart(std::unique_ptr<SystemPart> part);
 
+    static inline WindowSystem *current_ = nullptr;
     std::unique_ptr<Presentation> presentation_;
     HandleTable<Window> windows_;
     HandleTable<Instance> instances_;
