@@ -137,7 +137,7 @@ extern "C" int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...) {
     if (lpszFormat == nullptr) return out.finish();
     std::va_list args;
     va_start(args, lpszFormat);
-    char digits[16];  // the widest number, 4294967295, and room to spare
+    char digits[16];  // a number's digits, written from the end (4294967295 at most), or a %c's character
     for (const char *p = lpszFormat; *p != '\0';) {
         if (*p != '%') {
             out.put(*p++);
