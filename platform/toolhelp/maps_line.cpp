@@ -64,21 +64,50 @@ std::optional<MapsLine> parseMapsLine(std::string_view line) {
     return parsed;
 }
 
-std::string_view decodeMapsPath(std::string_view path, std::string &out) {
+namespace {
+
+constexpr std::string_view kEscapedNewline = "\\012";
+
+// `path` with each \012 made a newline, but for those whose bit is set in
+// `literal` (the first escape's is the lowest), which stay as they stand.
+void decodeReading(std::string_view path, unsigned literal, std::string &out) {
     out.clear();
     std::size_t from = 0;
-    for (std::size_t at = path.find('\\'); at != std::string_view::npos; at = path.find('\\', at)) {
-        if (path.size() - at >= 4 && path.compare(at + 1, 3, "012") == 0) {
-            out.append(path, from, at - from);
-            out.push_back('\n');
-            at += 4;
-            from = at;
-        } else {
-            ++at;
-        }
+    for (std::size_t at = path.find(kEscapedNewline); at != std::string_view::npos; at = path.find(kEscapedNewline, at)) {
+        const bool asNewline = (literal & 1u) == 0;
+        literal >>= 1;
+        at += kEscapedNewline.size();
+        if (!asNewline) continue;
+        out.append(path, from, at - kEscapedNewline.size() - from);
+        out.push_back('\n');
+        from = at;
     }
     out.append(path, from, std::string_view::npos);
+}
+
+unsigned escapesIn(std::string_view path) {
+    unsigned count = 0;
+    for (std::size_t at = path.find(kEscapedNewline); at != std::string_view::npos && count < kAmbiguousEscapes;
+         at = path.find(kEscapedNewline, at + kEscapedNewline.size()))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+std::string_view decodeMapsPath(std::string_view path, std::string &out) {
+    decodeReading(path, 0, out);
     return out;
+}
+
+std::string_view decodeMapsPath(std::string_view path, std::string &out, FileId id, const PathCheck &check) {
+    const unsigned escapes = escapesIn(path);
+    if (escapes > 0)
+        for (unsigned literal = 0; literal < (1u << escapes); ++literal) {
+            decodeReading(path, literal, out);
+            if (check.names(out, id)) return out;
+        }
+    return decodeMapsPath(path, out);
 }
 
 }  // namespace platform::toolhelp

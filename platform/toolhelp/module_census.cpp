@@ -45,15 +45,16 @@ void ModuleCensus::setPath(FileEntry &file, std::string_view path) {
 }
 
 void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor,
-                              std::uint64_t inode, std::string_view path, PathForm form) {
+                              std::uint64_t inode, std::string_view path, PathForm form, const PathCheck *check) {
     // Only a file has a path that starts with '/': [vdso], anonymous inodes
     // and the like, which both readers may meet, are not modules.
     if (path.empty() || path.front() != '/') return;
-    auto [file, fresh] = enter(FileId{deviceNumber(deviceMajor, deviceMinor), inode});
+    const FileId id{deviceNumber(deviceMajor, deviceMinor), inode};
+    auto [file, fresh] = enter(id);
     const bool first = fresh || file.usage == 0;  // new here, or given away
     if (!first && file.lastProcess == process_) return;  // this process counts once
     if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
-        path = decodeMapsPath(path, decoded_);
+        path = check != nullptr ? decodeMapsPath(path, decoded_, id, *check) : decodeMapsPath(path, decoded_);
     // Processes may show one file under different paths (hard links, other
     // mount namespaces); the least keeps the choice the same from scan to scan.
     if (first || path < pathOf(file)) setPath(file, path);
@@ -61,7 +62,7 @@ void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMin
     ++file.usage;
 }
 
-void ModuleCensus::addMapsText(std::string_view text) {
+void ModuleCensus::addMapsText(std::string_view text, const PathCheck *check) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -74,8 +75,7 @@ void ModuleCensus::addMapsText(std::string_view text) {
         if (blank == std::string_view::npos || blank + 3 >= line.size() || line[blank + 3] != 'x') continue;
         const auto parsed = parseMapsLine(line);
         if (!parsed || !parsed->executable) continue;
-        addMapping(parsed->deviceMajor, parsed->deviceMinor, parsed->inode, parsed->path,
-                   PathForm::Escaped);
+        addMapping(parsed->deviceMajor, parsed->deviceMinor, parsed->inode, parsed->path, PathForm::Escaped, check);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolhelp/file_index.h"
+#include "toolhelp/maps_line.h"
 #include "toolhelp/module_registry.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/module_snapshot.h"
@@ -25,13 +26,15 @@ public:
     void beginProcess();
 
     // One executable mapping by the current process; a path that does not
-    // start with '/' is no file and is passed over.
+    // start with '/' is no file and is passed over.  `check`, when given,
+    // tells what an escaped path names where its text is ambiguous
+    // (decodeMapsPath).
     void addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor, std::uint64_t inode,
-                    std::string_view path, PathForm form);
+                    std::string_view path, PathForm form, const PathCheck *check = nullptr);
 
     // Every line of one process's maps text, newline-separated.  Lines that
     // are malformed or do not map with execute permission are passed over.
-    void addMapsText(std::string_view text);
+    void addMapsText(std::string_view text, const PathCheck *check = nullptr);
 
     // Adds what `other` counted of the files in `shard` (of `shards`, by
     // their identity's hash), as if its processes had been added here: usage

@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +127,27 @@ struct MapsBuffers {
             address = q.vma_end;
         }
     }
+};
+
+// Answers for one process which file an ambiguous path of its maps text
+// names: looked up from the process's own root, so that a process in
+// another mount namespace or a chroot is asked about its own files.
+class ProcessRootCheck final : public PathCheck {
+public:
+    ProcessRootCheck(int procRoot, std::string_view pid) : procRoot_(procRoot), pid_(pid) {}
+
+    bool names(std::string_view path, FileId id) const override {
+        std::string relative(pid_);
+        relative += "/root";
+        relative += path;  // it starts with '/'
+        struct stat status {};
+        if (::fstatat(procRoot_, relative.c_str(), &status, 0) != 0) return false;
+        return FileId{deviceNumber(major(status.st_dev), minor(status.st_dev)), status.st_ino} == id;
+    }
+
+private:
+    int procRoot_;
+    std::string_view pid_;
 };
 
 // A process directory's name as the listing gave it, or a requested process
@@ -330,7 +353,10 @@ struct ProcScanner::Round {
                 break;  // a name too long for the ioctl, or the process went: try the text
             }
         }
-        if (const auto text = lane.buffers.readAll(maps.get())) lane.census.addMapsText(*text);
+        if (const auto text = lane.buffers.readAll(maps.get())) {
+            const ProcessRootCheck check(root, std::string_view(pid.text, pid.length));
+            lane.census.addMapsText(*text, &check);
+        }
     }
 
     static void addAnswers(Lane &lane) {

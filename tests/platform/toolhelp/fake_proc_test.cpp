@@ -1,9 +1,13 @@
 // The /proc reader over a /proc tree made in a temporary directory.
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -162,6 +166,43 @@ TEST(ProcScanner, CollidingNamesGiveEachFileItsOwnNameAndHandle) {
     const auto replay = again.scan();
     ASSERT_TRUE(replay.ok());
     EXPECT_EQ(*replay, *first);
+}
+
+// The maps text writes a newline as \012 and leaves a backslash alone, so
+// three files, whose names hold a newline, the four characters "\012", and
+// one of each, print as one text.  The text reader asks the process's root
+// which file each line's inode is, and each keeps its own path; where the
+// root cannot tell (it names no such file), the escapes are newlines.
+TEST(ProcScanner, PathsWhoseTextIsAmbiguousAreReadAsTheFileOfTheirInode) {
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    const std::string folder = (tree.root() / "files").string();
+    const std::vector<std::string> names = {"lit\nx\nz.so", "lit\\012x\\012z.so", "lit\\012x\nz.so"};
+    std::string maps;
+    for (const std::string &name : names) {
+        const std::string path = tree.write("files/" + name, "x").string();
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        char device[32];
+        std::snprintf(device, sizeof device, "%02x:%02x", major(status.st_dev), minor(status.st_dev));
+        maps += "55d0-55e0 r-xp 00000000 " + std::string(device) + " " + std::to_string(status.st_ino) + " " +
+                folder + "/lit\\012x\\012z.so\n";
+    }
+    // One whose inode no file of that path has.
+    maps += "55d0-55e0 r-xp 00000000 08:01 4000000001 " + folder + "/lit\\012x\\012z.so\n";
+    tree.write("700/maps", maps);
+    std::filesystem::create_directory_symlink("/", tree.root() / "700/root");
+
+    ProcScanner scanner({tree.root().string(), MapsReader::Text, {}});
+    const auto records = scanner.scan();
+    ASSERT_TRUE(records.ok()) << records.reason();
+    std::vector<std::string> paths;
+    for (const ModuleRecord &r : *records) paths.push_back(r.path);
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> expected = {folder + "/lit\nx\nz.so", folder + "/lit\nx\nz.so"};
+    for (const std::string &name : {names[1], names[2]}) expected.push_back(folder + "/" + name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
 }
 
 TEST(ProcScanner, MissingProcDirectoryIsAFailureNotAnEmptyList) {
