@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "headless_system.h"
 #include "record_printer.h"
 #include "temp_tree.h"
+#include "toolhelp/maps_line.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/open_maps_files.h"
 #include "support/text.h"
@@ -79,12 +81,32 @@ protected:
     ProbeLibrary library;
 };
 
+// A /proc of the test's own: links to the real entries of the processes it
+// is given, so that a scan reads the kernel's maps of those alone, whatever
+// else the machine runs.  A process that ends leaves its link dangling, as
+// its entry would go from /proc.
+class ProcView {
+public:
+    bool valid() const { return tree_.valid(); }
+    std::string root() const { return tree_.root().string(); }
+    void add(pid_t pid) {
+        std::filesystem::create_directory_symlink("/proc/" + std::to_string(pid), tree_.root() / std::to_string(pid));
+    }
+
+private:
+    TempTree tree_;
+};
+
 TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
-    ProcScanner scanner({"/proc", GetParam(), {}});
+    ProcView view;
+    ASSERT_TRUE(view.valid());
+    view.add(::getpid());
+    ProcScanner scanner({view.root(), GetParam(), {}});
     EXPECT_FALSE(library.find(scanOrFail(scanner))) << "nothing has loaded the library yet";
 
     ProbeChild first({library.path});
     ASSERT_TRUE(first.loaded());
+    view.add(first.pid());
     auto found = library.find(scanOrFail(scanner));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->usage, 1);
@@ -96,6 +118,7 @@ TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
 
     ProbeChild second({library.path});
     ASSERT_TRUE(second.loaded());
+    view.add(second.pid());
     found = library.find(scanOrFail(scanner));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->usage, 2);
@@ -175,32 +198,35 @@ TEST_F(ReadersAgree, OnCopiesSharedByAllSomeAndOne) {
     }
 }
 
-// Processes come and go while the tests run, so the readers are compared at
-// quiet moments: two text scans on either side of the query agree.  Even
-// then a process may come and go within the query scan alone, so one quiet
-// moment where all three agree passes, and only readers that disagree at
-// every one of several quiet moments fail.
-TEST_F(ReadersAgree, OnTheWholeSystemAtQuietMoments) {
-    // A fresh scanner for each scan: names and handles then depend on that
-    // scan's files alone, not on the files a scanner met before.
-    const auto scanBy = [](MapsReader reader) {
-        ProcScanner scanner({"/proc", reader, {}});
-        return scanOrFail(scanner);
-    };
-    int quiet = 0;
-    std::string differences;
-    for (int attempt = 0; attempt < 200 && quiet < 5; ++attempt) {
-        const auto before = scanBy(MapsReader::Text);
-        const auto byQuery = scanBy(MapsReader::Query);
-        const auto after = scanBy(MapsReader::Text);
-        if (before != after) continue;
-        ASSERT_FALSE(before.empty());
-        if (byQuery == before) return;
-        ++quiet;
-        differences += "quiet moment " + std::to_string(quiet) + ":\n" + listDifference(before, byQuery);
+// Real libraries of this machine, loaded by the test's own children beside
+// copies of the probe library whose names print alike in the maps text (a
+// newline, a literal "\012", one of each): both readers list the same
+// modules, each file under its own path.
+TEST_F(ReadersAgree, OnRealLibrariesAndNamesWhoseTextIsAmbiguous) {
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    std::vector<std::string> ambiguous;
+    for (const char *name : {"tvamb\nx\ny.so", "tvamb\\012x\\012y.so", "tvamb\\012x\ny.so"}) {
+        ambiguous.push_back((tree.root() / name).string());
+        std::error_code error;
+        ASSERT_TRUE(std::filesystem::copy_file(testing_support::probeLibrary(), ambiguous.back(), error))
+            << error.message();
     }
-    if (quiet == 0) GTEST_SKIP() << "the system never held still for three scans";
-    ADD_FAILURE() << "text (first) and query (second) readers disagree:\n" << differences;
+    // Sonames the test command's packages install, found as dlopen finds them.
+    const std::vector<std::string> real = {"libQt6Widgets.so.6", "libncursesw.so.6", "libxcb.so.1"};
+    ProbeChild loadsAll({real[0], real[1], real[2], ambiguous[0], ambiguous[1], ambiguous[2]});
+    ProbeChild loadsSome({real[1], ambiguous[1]});
+    ASSERT_TRUE(loadsAll.loaded() && loadsSome.loaded()) << "a child could not load every library";
+    const std::vector<int> pids = {loadsAll.pid(), loadsSome.pid(), ::getpid()};
+    ProcScanner text({"/proc", MapsReader::Text, pids}), query({"/proc", MapsReader::Query, pids});
+    const auto byText = scanOrFail(text), byQuery = scanOrFail(query);
+    EXPECT_EQ(byText, byQuery) << listDifference(byText, byQuery);
+    EXPECT_GT(byText.size(), 20u) << "the real libraries bring their own";
+    for (const std::string &path : ambiguous) {
+        const auto it = std::find_if(byText.begin(), byText.end(), [&](const ModuleRecord &r) { return r.path == path; });
+        ASSERT_NE(it, byText.end()) << path << " is not listed under its own path";
+        EXPECT_EQ(it->usage, path == ambiguous[1] ? 2 : 1) << path;
+    }
 }
 
 TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
@@ -217,9 +243,13 @@ TEST(HostModuleList, EnumeratesThisProgramInNameOrder) {
         EXPECT_LT(compareNoCase(listed[i - 1].name, listed[i].name), 0) << "names sorted and unique";
         EXPECT_GE(listed[i].usage, 1);
     }
+    // Handles stay within 1..0x7FFF, which print as positive numbers, while
+    // that range has room: a first scan of at most that many files.
     std::set<std::uint16_t> handles;
+    const bool roomForAll = listed.size() <= 0x7FFF;
     for (const ModuleRecord &r : listed) {
-        EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.handle;
+        EXPECT_GE(r.handle, 1);
+        EXPECT_TRUE(r.handle <= 0x7FFF || !roomForAll) << r.handle << " of " << listed.size() << " modules";
         EXPECT_TRUE(handles.insert(r.handle).second) << "handle " << r.handle << " twice";
     }
     const auto me = std::find_if(listed.begin(), listed.end(),
@@ -246,22 +276,37 @@ TEST(KeptMapsFiles, FollowTheProcessThroughExecAndCloseOnceItHasGone) {
     ::close(input[0]);
     ASSERT_TRUE(child.started());
     const std::string exe = "/proc/" + std::to_string(child.pid()) + "/exe";
-    const std::string maps = "/proc/" + std::to_string(child.pid()) + "/maps";
-    // What the child runs once it runs `name` (it may still be on its way).
+    const std::string mapsFile = "/proc/" + std::to_string(child.pid()) + "/maps";
+    // Whether the child's memory maps `path` with execute permission.
+    const auto maps = [&](const std::string &path) {
+        std::ifstream lines(mapsFile);
+        for (std::string line; std::getline(lines, line);) {
+            const auto parsed = platform::toolhelp::parseMapsLine(line);
+            if (parsed && parsed->executable && parsed->path == path) return true;
+        }
+        return false;
+    };
+    // What the child runs once it runs `name` and its memory holds that
+    // program: exec points exe at the new file before the old memory has
+    // gone and the new image is mapped.
     const auto program = [&](const std::string &name) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             std::error_code error;
             const auto path = std::filesystem::read_symlink(exe, error);
-            if (!error && path.filename().string().find(name) != std::string::npos) return path.string();
+            if (!error && path.filename().string().find(name) != std::string::npos && maps(path.string()))
+                return path.string();
             ::usleep(10'000);
         }
+        std::error_code error;
+        ADD_FAILURE() << "the child never ran " << name << " with its image mapped; exe: "
+                      << std::filesystem::read_symlink(exe, error).string();
         return std::string();
     };
     const auto keptFiles = [&] {
         int count = 0;
         for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
             std::error_code error;
-            count += std::filesystem::read_symlink(fd.path(), error) == maps;
+            count += std::filesystem::read_symlink(fd.path(), error) == mapsFile;
         }
         return count;
     };
