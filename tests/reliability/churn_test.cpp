@@ -112,6 +112,9 @@ private:
     int report_[2] = {-1, -1};
 };
 
+// Whether the process of a kept "/proc/PID/maps" is still there.
+bool processExists(const std::string &maps) { return access(maps.substr(0, maps.size() - 5).c_str(), F_OK) == 0; }
+
 std::string textOf(HWND window, int listId, LRESULT index) {
     char buffer[300];
     std::memset(buffer, 0, sizeof buffer);
@@ -191,14 +194,23 @@ TEST(Churn, SnapshotsStayWellFormedWhileProcessesComeAndGo) {
     for (auto &churner : churn) started += churner->finish();
     std::printf("Churn: %ld snapshots and passes while %lu processes started and exited\n", snapshots, started);
     EXPECT_GT(started, 0u);
-    // One more scan, once the churn has stopped, gives up the files of the
-    // processes that went; what stays is one maps file per live process.
+    // A scan gives up the files of the processes that went before it.  Any
+    // process of the machine may end right after a scan, so the files kept
+    // by one scan for processes gone by then are the ones the next must close.
+    FillModuleList(host.handle(), afterId);
+    std::vector<std::string> gone;
+    for (const std::string &maps : openDescriptors().maps)
+        if (!processExists(maps)) gone.push_back(maps);
     FillModuleList(host.handle(), afterId);
     const Descriptors open = openDescriptors();
     EXPECT_EQ(open.others, descriptorsAtStart);
     EXPECT_EQ(std::adjacent_find(open.maps.begin(), open.maps.end()), open.maps.end()) << "a process kept twice";
+    std::printf("Churn: %zu maps files kept, %zu of them for processes that went before the last scan\n",
+                open.maps.size(), gone.size());
     for (const std::string &maps : open.maps)
-        EXPECT_EQ(access(maps.substr(0, maps.size() - 5).c_str(), F_OK), 0) << maps << " is kept for a process that went";
+        // Its number may have been given to a new process since: that one is alive.
+        EXPECT_TRUE(!std::binary_search(gone.begin(), gone.end(), maps) || processExists(maps))
+            << maps << " is kept for a process that went before the scan";
 }
 
 }  // namespace
