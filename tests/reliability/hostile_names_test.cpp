@@ -74,8 +74,15 @@ TEST_F(HostileNames, EachReaderListsEveryFileWithinItsFieldsAndLeavesTheOthersAl
             EXPECT_TRUE(found->handle >= 1 && found->handle <= 0x7FFF) << found->handle;
         }
         // What the child shares with a plain one is listed as it is there.
+        // Not its handle: a handle asked for by a hostile file (from its
+        // inode, new each run) may take the one a shared file asks for.
+        const auto sameButHandle = [](const th::ModuleRecord &a, const th::ModuleRecord &b) {
+            return a.name == b.name && a.usage == b.usage && a.path == b.path;
+        };
         for (const th::ModuleRecord &shared : base)
-            EXPECT_NE(std::find(seen.begin(), seen.end(), shared), seen.end()) << shared.name << " " << shared.path;
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                    [&](const th::ModuleRecord &r) { return sameButHandle(r, shared); }))
+                << shared.name << " " << shared.path;
         EXPECT_EQ(seen.size(), base.size() + files.files().size());
     }
 }
