@@ -1,7 +1,8 @@
 // The reader as an unprivileged user while root's processes run: what it may
 // not read is left out without a word, what it may read is listed.  Run as
-// root, the test makes (if need be) the user tarvelin-probe and reads as it
-// in a child process; run as anyone else, it reads as itself.
+// root, the test reads as the system's unprivileged user nobody in a child
+// process (it makes no account of its own); run as anyone else, it reads
+// as itself.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,14 +29,9 @@ namespace th = platform::toolhelp;
 using testing_support::Account;
 using testing_support::ProbeChild;
 
-constexpr const char *probeUser = "tarvelin-probe";
+constexpr const char *probeUser = "nobody";
 
-// The unprivileged user, made with useradd when it is missing.
 std::optional<Account> probeAccount() {
-    if (const passwd *user = getpwnam(probeUser)) return Account{user->pw_uid, user->pw_gid};
-    const std::string command = std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") +
-                                probeUser + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return std::nullopt;
     if (const passwd *user = getpwnam(probeUser)) return Account{user->pw_uid, user->pw_gid};
     return std::nullopt;
 }
@@ -130,7 +125,7 @@ TEST(Access, WhatTheUserMayNotReadIsLeftOutAndTheRestIsListed) {
     std::optional<Reading> reading;
     if (geteuid() == 0) {
         const std::optional<Account> account = probeAccount();
-        if (!account) GTEST_SKIP() << "running as root, but the user " << probeUser << " could not be made";
+        if (!account) GTEST_SKIP() << "running as root, but this system has no user " << probeUser;
         const ProbeChild root({rootsOwn.path()});
         testing_support::ProbeStart asUser;
         asUser.user = *account;
