@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 
 #include "child_process.h"
 #include "compare.h"
+#include "fixture_names.h"
 #include "globals.h"
 #include "host_window.h"
 #include "list_contents.h"
@@ -40,6 +42,27 @@ std::optional<WORD> countIn(HWND window, int listId, const std::string &name) {
     return LOWORD(SendDlgItemMessage(window, listId, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
+// The name of the module whose file is `path`, as a fresh walk of the
+// module list gives it (a file keeps its name from scan to scan).
+std::optional<std::string> moduleNameOf(const std::string &path) {
+    MODULEENTRY entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ModuleFirst(&entry); more; more = ModuleNext(&entry))
+        if (path == entry.szExePath) return std::string(entry.szModule);
+    return std::nullopt;
+}
+
+// The C library this process maps, which every child of it maps too.
+std::string cLibraryPath() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.compare(slash + 1, 7, "libc.so") == 0)
+            return line.substr(line.find('/'));
+    }
+    return {};
+}
+
 std::optional<std::string> lineOf(const std::vector<std::string> &lines, const std::string &name) {
     for (const std::string &line : lines)
         if (line.rfind(name + "\t", 0) == 0) return line;
@@ -53,9 +76,10 @@ protected:
         host.addListBox(beforeId);
         host.addListBox(afterId);
         host.addListBox(diffsId);
-        const std::string tag = std::to_string(::getpid() % 100000);
-        folder = fs::canonical(fs::temp_directory_path()) / ("tarvelin-compare-" + tag);
-        fs::create_directories(folder);
+        const std::string tag = testing_support::processTag();
+        std::string pattern = (fs::canonical(fs::temp_directory_path()) / "tarvelin-compare-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         childName = "tc" + tag;
         libraryName = "tp" + tag;
         childPath = folder / childName;
@@ -80,17 +104,18 @@ protected:
 };
 
 TEST_F(RealSystem, ASnapshotHoldsTheLoadedModulesSortedWithTheirCounts) {
+    // This very test program is loaded, once at least, under whatever name
+    // its file has (another build's copy of it may hold the plain one).
+    const std::optional<std::string> selfName = moduleNameOf(fs::read_symlink("/proc/self/exe").string());
+    ASSERT_TRUE(selfName) << "this program is not listed";
     FillModuleList(window(), beforeId);
     const std::vector<std::string> names = listTexts(window(), beforeId);
     ASSERT_GT(names.size(), 2u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
         return platform::compareNoCase(a, b) < 0;
     }));
-    // This very test program is loaded, once at least.
-    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
-    const std::string selfName = self.substr(0, std::min<std::size_t>(self.find('.'), MAX_MODULE_NAME));
-    ASSERT_TRUE(countIn(window(), beforeId, selfName)) << selfName;
-    EXPECT_GE(*countIn(window(), beforeId, selfName), 1);
+    ASSERT_TRUE(countIn(window(), beforeId, *selfName)) << *selfName;
+    EXPECT_GE(*countIn(window(), beforeId, *selfName), 1);
     // Each item's count is its own module's, as the same scan tells it.
     for (const std::string &name : names) {
         MODULEENTRY entry{};
@@ -104,6 +129,11 @@ TEST_F(RealSystem, ASnapshotHoldsTheLoadedModulesSortedWithTheirCounts) {
 }
 
 TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
+    // The C library, by its file: another file may hold the name "libc".
+    const std::string libcPath = cLibraryPath();
+    ASSERT_FALSE(libcPath.empty()) << "this process maps no C library";
+    const std::optional<std::string> libcName = moduleNameOf(libcPath);
+    ASSERT_TRUE(libcName) << libcPath << " is not listed";
     FillModuleList(window(), beforeId);
     ProbeChild child({libraryPath.string()}, copiedChild);
     ASSERT_TRUE(child.loaded());
@@ -124,8 +154,9 @@ TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
     // What the child shares with others (the C library) is no new module...
     MODULEENTRY libc{};
     libc.dwSize = sizeof libc;
-    ASSERT_NE(ModuleFindName(&libc, "libc"), 0);
-    EXPECT_FALSE(lineOf(byNameLines, "libc"));
+    ASSERT_NE(ModuleFindName(&libc, libcName->c_str()), 0);
+    EXPECT_EQ(libc.szExePath, libcPath);
+    EXPECT_FALSE(lineOf(byNameLines, *libcName));
 
     // ...it shows under "by count", when its count changed between the snapshots,
     // and the child's own modules do not.
@@ -136,8 +167,8 @@ TEST_F(RealSystem, AStartedProgramAndItsLibraryAreListedByName) {
     const std::vector<std::string> byCountLines = listTexts(window(), diffsId);
     EXPECT_FALSE(lineOf(byCountLines, childName));
     EXPECT_FALSE(lineOf(byCountLines, libraryName));
-    const bool libcChanged = countIn(window(), beforeId, "libc") != countIn(window(), afterId, "libc");
-    EXPECT_EQ(lineOf(byCountLines, "libc").has_value(), libcChanged);
+    const bool libcChanged = countIn(window(), beforeId, *libcName) != countIn(window(), afterId, *libcName);
+    EXPECT_EQ(lineOf(byCountLines, *libcName).has_value(), libcChanged);
     for (const std::string &line : byCountLines) {
         const std::string name = line.substr(0, line.find('\t'));
         EXPECT_TRUE(countIn(window(), beforeId, name)) << line;
@@ -172,7 +203,7 @@ std::map<std::string, std::string> linesIn(const std::vector<std::string> &lines
 // bytes, and under one name in two folders: one child loads some before the
 // first record, another the rest after it.
 TEST_F(RealSystem, FilesWhoseNamesCollideAreEachTheirOwnModule) {
-    const std::string stem = "tq" + std::to_string(::getpid() % 100000 + 100000).substr(1);  // 7 bytes
+    const std::string stem = "tq" + testing_support::processTag();  // 7 bytes
     const auto copy = [&](const fs::path &to) {
         fs::create_directories(to.parent_path());
         fs::copy_file(testing_support::probeLibrary(), to, fs::copy_options::overwrite_existing);
@@ -204,8 +235,9 @@ TEST_F(RealSystem, FilesWhoseNamesCollideAreEachTheirOwnModule) {
         SCOPED_TRACE(line);
         ASSERT_TRUE(modules.count(path));
         const auto &[name, handle] = modules.at(path);
+        // The handle as the line writes it, a signed word.
         char handleText[16];
-        std::snprintf(handleText, sizeof handleText, "%08d", handle);
+        std::snprintf(handleText, sizeof handleText, "%08d", int{static_cast<short>(handle)});
         EXPECT_EQ(line.substr(0, line.find('\t')), name);
         EXPECT_NE(line.find(std::string("\t") + handleText + "\t"), std::string::npos);
         EXPECT_TRUE(names.insert(name).second);
