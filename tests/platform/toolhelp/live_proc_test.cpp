@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "headless_system.h"
+#include "proc_view.h"
 #include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/maps_line.h"
@@ -79,22 +80,6 @@ protected:
     }
 
     ProbeLibrary library;
-};
-
-// A /proc of the test's own: links to the real entries of the processes it
-// is given, so that a scan reads the kernel's maps of those alone, whatever
-// else the machine runs.  A process that ends leaves its link dangling, as
-// its entry would go from /proc.
-class ProcView {
-public:
-    bool valid() const { return tree_.valid(); }
-    std::string root() const { return tree_.root().string(); }
-    void add(pid_t pid) {
-        std::filesystem::create_directory_symlink("/proc/" + std::to_string(pid), tree_.root() / std::to_string(pid));
-    }
-
-private:
-    TempTree tree_;
 };
 
 TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "proc_view.h"
 #include "record_printer.h"
 #include "temp_tree.h"
 #include "toolhelp/proc_scanner.h"
@@ -236,26 +237,29 @@ TEST_P(LoadInParallel, TheChildrenGiveTheSameRowsOnAnyNumberOfThreads) {
     }
 }
 
-// The whole host, where other processes come and go: compared at quiet
-// moments, when two one-thread scans on either side of the parallel one
-// agree.  One quiet moment where all three agree passes; only scans that
-// disagree at every one of several quiet moments fail.
-TEST_P(LoadInParallel, TheWholeHostGivesTheSameRowsAtQuietMoments) {
-    int quiet = 0;
-    std::string differences;
-    for (int attempt = 0; attempt < 200 && quiet < 5; ++attempt) {
-        const auto before = scanWith(1, {});
-        const auto parallel = scanWith(0, {});
-        const auto after = scanWith(1, {});
-        if (before != after) continue;
-        ASSERT_FALSE(before.empty());
-        ASSERT_NE(byPath(before, (tree.root() / "tvpall.so").string()), nullptr);
-        if (parallel == before) return;
-        ++quiet;
-        differences += "quiet moment " + std::to_string(quiet) + ":\n" + listDifference(before, parallel);
+// A /proc listed while it is read: the children and this process, each
+// under many numbers, in a /proc of the test's own (the machine's other
+// processes come and go as they like).  The threads start on the first
+// batches of the listing while the rest is listed, and the rows are those
+// of one thread.
+TEST_P(LoadInParallel, AProcListedWhileItIsReadGivesTheSameRows) {
+    ProcView view;
+    ASSERT_TRUE(view.valid());
+    constexpr int kEntries = 640;
+    for (int i = 0; i < kEntries; ++i) view.add(pids[static_cast<std::size_t>(i) % pids.size()], 3'000'000 + i);
+    const auto scan = [&](std::size_t threads) {
+        ProcScanner scanner({view.root(), GetParam(), {}, threads});
+        return scanOrFail(scanner);
+    };
+    const auto expected = scan(1);
+    const ModuleRecord *all = byPath(expected, (tree.root() / "tvpall.so").string());
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->usage, kEntries / pids.size() * kChildren + kEntries % pids.size());
+    for (const std::size_t threads : {std::size_t{2}, std::size_t{8}, std::size_t{16}, std::size_t{0}}) {
+        SCOPED_TRACE(threads);
+        const auto got = scan(threads);
+        EXPECT_EQ(got, expected) << listDifference(got, expected);
     }
-    if (quiet == 0) GTEST_SKIP() << "the host never held still for three scans";
-    ADD_FAILURE() << "one thread (first) and many (second) disagree:\n" << differences;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, LoadInParallel, ::testing::Values(MapsReader::Text, MapsReader::Query),
