@@ -96,22 +96,35 @@ def end_group(group):
                 time.sleep(0.1)
 
 
+def session_environment(runtime):
+    """The session's environment: a runtime folder of its own, where the
+    accessibility bus that D-Bus starts for it puts its socket (without one,
+    every session of the user shares ~/.cache/at-spi/bus, and a bus that
+    another run starts takes the socket over), and no display or bus of the
+    caller's, which that bus would announce itself on or the client use."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS")}
+    environment["XDG_RUNTIME_DIR"] = runtime
+    return environment
+
+
 def run_outer(args):
     command = [args.dbus_run_session, "--", sys.executable, os.path.abspath(__file__), "--inner"] + sys.argv[1:]
-    inner = subprocess.Popen(command, start_new_session=True)
 
     def stop(signum, frame):
         raise SystemExit(f"stopped by signal {signum}")
 
     signal.signal(signal.SIGTERM, stop)
-    try:
-        return inner.wait(timeout=WHOLE_RUN)
-    except subprocess.TimeoutExpired:
-        print(f"the test did not end within {WHOLE_RUN} s", file=sys.stderr)
-        return 1
-    finally:
-        end_group(inner.pid)
-        inner.wait()
+    with tempfile.TemporaryDirectory(prefix="tarvelin-a11y-run-") as runtime:
+        inner = subprocess.Popen(command, start_new_session=True, env=session_environment(runtime))
+        try:
+            return inner.wait(timeout=WHOLE_RUN)
+        except subprocess.TimeoutExpired:
+            print(f"the test did not end within {WHOLE_RUN} s", file=sys.stderr)
+            return 1
+        finally:
+            end_group(inner.pid)
+            inner.wait()
 
 
 # --- The inner run, on the private session bus. ----------------------------
@@ -355,9 +368,6 @@ def own_module_name():
 
 def run_inner(args):
     with tempfile.TemporaryDirectory(prefix="tarvelin-a11y-") as scratch, ExitStack() as stack:
-        runtime = os.path.join(scratch, "run")
-        os.mkdir(runtime, 0o700)
-        os.environ["XDG_RUNTIME_DIR"] = runtime
         client = Client()
         display = start_xvfb(args.xvfb, stack)
 
