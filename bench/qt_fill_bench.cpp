@@ -91,7 +91,8 @@ int main(int argc, char **argv) {
 
     bench::FigureTable table;
     std::string whyNot;
-    if (!platform::qt::canRunQt(whyNot)) {
+    platform::PresentationHold display;  // kept until the application has its own connection
+    if (!platform::qt::canRunQt(whyNot, display)) {
         for (const int size : kSizes)
             table.missing("fill of a shown list box on Qt, " + std::to_string(size) + " items", whyNot);
         table.finish(tableFile);
@@ -99,6 +100,7 @@ int main(int argc, char **argv) {
     }
     // One application for every run; each presentation joins it.
     QApplication application(qtArgc, qtArgv);
+    display.reset();
 
     for (const int size : kSizes)
         for (const bool qt : {false, true})

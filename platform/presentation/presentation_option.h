@@ -17,11 +17,19 @@ struct ModuleNames {
     const char *description;  // DESCRIPTION, the name shown to users
 };
 
+// What a presentation's check opened and needs kept open until the
+// presentation is made, such as its connection to the display: an X server
+// whose last client leaves resets, and the presentation's own connection
+// made a moment later then fails.  Empty when there is nothing to keep.
+using PresentationHold = std::shared_ptr<void>;
+
 struct PresentationOption {
     const char *name;
     // Whether it can run here; if not, why not, as a clause of a sentence.
-    bool (*canRun)(std::string &whyNot);
-    // The presentation, or why it could not be made after all.
+    // What it must keep until make has run it leaves in `hold`.
+    bool (*canRun)(std::string &whyNot, PresentationHold &hold);
+    // The presentation, or why it could not be made after all.  The check's
+    // hold is let go once this has returned.
     Result<std::unique_ptr<Presentation>> (*make)(int &argc, char **argv, const ModuleNames &module);
 };
 

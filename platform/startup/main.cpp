@@ -39,7 +39,9 @@ platform::Result<std::unique_ptr<platform::Presentation>> choosePresentation(int
     std::string reasons;
     for (const platform::PresentationOption &option : platform::presentationOptions()) {
         std::string whyNot;
-        if (option.canRun(whyNot)) return option.make(argc, argv, platform::ModuleNames{moduleName, moduleDescription});
+        platform::PresentationHold hold;  // let go once the presentation is made
+        if (option.canRun(whyNot, hold))
+            return option.make(argc, argv, platform::ModuleNames{moduleName, moduleDescription});
         reasons += (reasons.empty() ? "" : "; ") + std::string(option.name) + ": " + whyNot;
     }
     return platform::Failure{"nowhere to show its window (" + reasons + ")"};

@@ -25,7 +25,7 @@ Result<const PresentationOption *> qtEntry() {
 
 }  // namespace
 
-bool canRunQtModule(std::string &whyNot) {
+bool canRunQtModule(std::string &whyNot, PresentationHold &hold) {
     if (!displayAnnounced()) {
         whyNot = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
@@ -35,7 +35,7 @@ bool canRunQtModule(std::string &whyNot) {
         whyNot = qt.reason();
         return false;
     }
-    return (*qt)->canRun(whyNot);
+    return (*qt)->canRun(whyNot, hold);
 }
 
 Result<std::unique_ptr<Presentation>> makeQtModulePresentation(int &argc, char **argv, const ModuleNames &module) {

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-bool always(std::string &) { return true; }
+bool always(std::string &, PresentationHold &) { return true; }
 
 Result<std::unique_ptr<Presentation>> makeHeadless(int &, char **, const ModuleNames &) {
     return std::unique_ptr<Presentation>(std::make_unique<HeadlessPresentation>());

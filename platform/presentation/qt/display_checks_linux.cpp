@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "presentation/qt/display_probe.h"
 
@@ -60,12 +62,17 @@ const char *xcbFailure(int error) {
     }
 }
 
-bool connectX11(const std::string &display, std::string &whyNot) {
+// The connection stays open while `held` is kept: were it the server's
+// only client, closing it would make the server reset, and Qt's connection
+// made during the reset fails and ends the process.
+bool connectX11(const std::string &display, std::string &whyNot, DisplayHold &held) {
     int screen = 0;
-    xcb_connection_t *connection = xcb_connect(display.c_str(), &screen);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error == 0) return true;
+    std::shared_ptr<xcb_connection_t> connection(xcb_connect(display.c_str(), &screen), xcb_disconnect);
+    const int error = xcb_connection_has_error(connection.get());
+    if (error == 0) {
+        held = std::move(connection);
+        return true;
+    }
     whyNot = "cannot connect to the X server " + display + ": " + xcbFailure(error);
     return false;
 }

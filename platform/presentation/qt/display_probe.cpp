@@ -53,7 +53,7 @@ bool isWayland(std::string_view name) { return name.starts_with("wayland"); }
 
 // One platform plugin, as Qt would try it.
 bool canRunPlatform(const PlatformEntry &platform, const DisplayEnvironment &environment,
-                    const DisplayChecks &checks, std::string &whyNot) {
+                    const DisplayChecks &checks, std::string &whyNot, DisplayHold &held) {
     const std::string &name = platform.name;
     if (!checks.hasPlugin(name)) {
         whyNot = "Qt has no platform plugin \"" + name + "\"";
@@ -64,7 +64,7 @@ bool canRunPlatform(const PlatformEntry &platform, const DisplayEnvironment &env
             whyNot = "DISPLAY is not set";
             return false;
         }
-        return checks.connectX11(environment.x11Display, whyNot);
+        return checks.connectX11(environment.x11Display, whyNot, held);
     }
     if (isWayland(name)) {
         const std::string socket = waylandSocket(environment);
@@ -84,7 +84,7 @@ bool canRunPlatform(const PlatformEntry &platform, const DisplayEnvironment &env
     return checks.tryPlatform(platform.entry, whyNot);
 }
 
-Result<std::string> qtsOwnChoice(const DisplayEnvironment &environment, const DisplayChecks &checks) {
+Result<PlatformChoice> qtsOwnChoice(const DisplayEnvironment &environment, const DisplayChecks &checks) {
     // Wayland when a compositor is announced, else X.
     if (environment.waylandDisplay.empty() && environment.x11Display.empty())
         return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
@@ -94,7 +94,8 @@ Result<std::string> qtsOwnChoice(const DisplayEnvironment &environment, const Di
     std::string reasons;
     for (const PlatformEntry &platform : tried) {
         std::string why;
-        if (canRunPlatform(platform, environment, checks, why)) return std::string();
+        DisplayHold held;
+        if (canRunPlatform(platform, environment, checks, why, held)) return PlatformChoice{std::string(), held};
         reasons += (reasons.empty() ? "" : "; ") + why;
     }
     return Failure{reasons};
@@ -102,14 +103,15 @@ Result<std::string> qtsOwnChoice(const DisplayEnvironment &environment, const Di
 
 }  // namespace
 
-Result<std::string> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks) {
+Result<PlatformChoice> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks) {
     if (!environment.qpaPlatform || environment.qpaPlatform->empty()) return qtsOwnChoice(environment, checks);
     const std::vector<PlatformEntry> entries = platformEntries(*environment.qpaPlatform);
     if (entries.empty()) return Failure{"QT_QPA_PLATFORM \"" + *environment.qpaPlatform + "\" names no platform"};
     std::string reasons;
     for (const PlatformEntry &platform : entries) {
         std::string why;
-        if (canRunPlatform(platform, environment, checks, why)) return platform.entry;
+        DisplayHold held;
+        if (canRunPlatform(platform, environment, checks, why, held)) return PlatformChoice{platform.entry, held};
         reasons += (reasons.empty() ? "" : "; ") + why;
     }
     return Failure{reasons};

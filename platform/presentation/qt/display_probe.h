@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,17 @@ struct DisplayEnvironment {
     std::string runtimeDir;      // XDG_RUNTIME_DIR, where a Wayland socket name lives
 };
 
+// A connection a check keeps open until Qt has one of its own: an X server
+// whose last client leaves resets, and Qt's connection made meanwhile fails
+// and ends the process.  Empty when nothing is kept.
+using DisplayHold = std::shared_ptr<void>;
+
 // The checks that touch the system, so the decision can be tested without it.
 struct DisplayChecks {
     std::function<bool(const std::string &platformName)> hasPlugin;
-    // Each returns whether a connection was accepted; if not, why not.
-    std::function<bool(const std::string &display, std::string &whyNot)> connectX11;
+    // Each returns whether a connection was accepted; if not, why not.  The
+    // X server's accepted connection is left open in `held`.
+    std::function<bool(const std::string &display, std::string &whyNot, DisplayHold &held)> connectX11;
     std::function<bool(const std::string &socketPath, std::string &whyNot)> connectWayland;
     // Qt itself started on one entry of QT_QPA_PLATFORM, apart from this
     // process: for the platforms that need a framebuffer, EGL or the like,
@@ -33,11 +40,18 @@ struct DisplayChecks {
     std::function<bool(const std::string &entry, std::string &whyNot)> tryPlatform;
 };
 
-// What QT_QPA_PLATFORM must say for Qt to start: the first entry of the
-// list that can open (Qt would stop at an earlier one that cannot), or
-// empty for Qt's own choice when the variable is unset or empty.  Fails
-// with the reasons when nothing can open.
-Result<std::string> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks);
+struct PlatformChoice {
+    // What QT_QPA_PLATFORM must say for Qt to start: the first entry of the
+    // list that can open (Qt would stop at an earlier one that cannot), or
+    // empty for Qt's own choice when the variable is unset or empty.
+    std::string entry;
+    // The connection the check of that entry kept open, to hold until Qt
+    // has started.
+    DisplayHold hold;
+};
+
+// The platform Qt is to start on; fails with the reasons when nothing can open.
+Result<PlatformChoice> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks);
 
 // QT_SCALE_FACTOR: whether Qt makes usable windows with it.  Zero and tiny
 // factors give windows too small to see; large ones, windows wider than X

@@ -10,18 +10,19 @@
 
 namespace platform::qt {
 
-bool canRunQt(std::string &whyNot) {
-    const Result<std::string> chosen = choosePlatform(processDisplayEnvironment(), systemDisplayChecks());
+bool canRunQt(std::string &whyNot, PresentationHold &hold) {
+    const Result<PlatformChoice> chosen = choosePlatform(processDisplayEnvironment(), systemDisplayChecks());
     if (!chosen) {
         whyNot = chosen.reason();
         return false;
     }
     // Qt gets the entry that was found to open, not a list whose earlier
     // entries would end the process.
-    if (chosen->empty())
+    if (chosen->entry.empty())
         ::unsetenv("QT_QPA_PLATFORM");
     else
-        ::setenv("QT_QPA_PLATFORM", chosen->c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", chosen->entry.c_str(), 1);
+    hold = chosen->hold;
     return true;
 }
 

@@ -9,8 +9,10 @@
 namespace platform::qt {
 
 // True when a display can be reached; otherwise why not.  When it can,
-// QT_QPA_PLATFORM is left naming only the platform that was found to open.
-bool canRunQt(std::string &whyNot);
+// QT_QPA_PLATFORM is left naming only the platform that was found to open,
+// and `hold` keeps the connection that found it open: it must be kept
+// until the QApplication exists.
+bool canRunQt(std::string &whyNot, PresentationHold &hold);
 
 // The application is named after the module's description; its desktop
 // entry is the program's file name (the module name in lower case).  A

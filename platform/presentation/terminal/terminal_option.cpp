@@ -11,7 +11,7 @@
 
 namespace platform::terminal {
 
-bool canRunInTerminal(std::string &whyNot) {
+bool canRunInTerminal(std::string &whyNot, PresentationHold &) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         whyNot = "the standard input and output are not a terminal";
         return false;

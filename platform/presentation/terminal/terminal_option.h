@@ -6,7 +6,7 @@
 
 namespace platform::terminal {
 
-bool canRunInTerminal(std::string &whyNot);
+bool canRunInTerminal(std::string &whyNot, PresentationHold &hold);
 Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &argc, char **argv, const ModuleNames &module);
 
 inline constexpr PresentationOption terminalOption{"terminal", &canRunInTerminal, &makeTerminalPresentation};

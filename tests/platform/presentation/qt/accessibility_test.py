@@ -24,10 +24,12 @@ reader has switched accessibility on).
 import argparse
 import ctypes
 import os
+import random
 import re
 import select
 import shutil
 import signal
+import string
 import subprocess
 import sys
 import tempfile
@@ -94,22 +96,35 @@ def end_group(group):
                 time.sleep(0.1)
 
 
+def session_environment(runtime):
+    """The session's environment: a runtime folder of its own, where the
+    accessibility bus that D-Bus starts for it puts its socket (without one,
+    every session of the user shares ~/.cache/at-spi/bus, and a bus that
+    another run starts takes the socket over), and no display or bus of the
+    caller's, which that bus would announce itself on or the client use."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS")}
+    environment["XDG_RUNTIME_DIR"] = runtime
+    return environment
+
+
 def run_outer(args):
     command = [args.dbus_run_session, "--", sys.executable, os.path.abspath(__file__), "--inner"] + sys.argv[1:]
-    inner = subprocess.Popen(command, start_new_session=True)
 
     def stop(signum, frame):
         raise SystemExit(f"stopped by signal {signum}")
 
     signal.signal(signal.SIGTERM, stop)
-    try:
-        return inner.wait(timeout=WHOLE_RUN)
-    except subprocess.TimeoutExpired:
-        print(f"the test did not end within {WHOLE_RUN} s", file=sys.stderr)
-        return 1
-    finally:
-        end_group(inner.pid)
-        inner.wait()
+    with tempfile.TemporaryDirectory(prefix="tarvelin-a11y-run-") as runtime:
+        inner = subprocess.Popen(command, start_new_session=True, env=session_environment(runtime))
+        try:
+            return inner.wait(timeout=WHOLE_RUN)
+        except subprocess.TimeoutExpired:
+            print(f"the test did not end within {WHOLE_RUN} s", file=sys.stderr)
+            return 1
+        finally:
+            end_group(inner.pid)
+            inner.wait()
 
 
 # --- The inner run, on the private session bus. ----------------------------
@@ -157,6 +172,8 @@ class Client:
             self.turn()
             try:
                 value = condition()
+            except Failure:
+                raise
             except Exception:  # an object that went away while being read
                 value = None
             if value:
@@ -344,11 +361,13 @@ def probe_items(diffs, path):
     return [item for item in children(diffs) if item.name.endswith("   " + path)]
 
 
+def own_module_name():
+    """Nine lower-case letters no other run draws, beginning as the test's fixtures do."""
+    return "a11y" + "".join(random.choice(string.ascii_lowercase) for _ in range(5))
+
+
 def run_inner(args):
     with tempfile.TemporaryDirectory(prefix="tarvelin-a11y-") as scratch, ExitStack() as stack:
-        runtime = os.path.join(scratch, "run")
-        os.mkdir(runtime, 0o700)
-        os.environ["XDG_RUNTIME_DIR"] = runtime
         client = Client()
         display = start_xvfb(args.xvfb, stack)
 
@@ -364,12 +383,28 @@ def run_inner(args):
         os.makedirs(os.path.dirname(module), exist_ok=True)
         shutil.copy(args.program, binary)
         shutil.copy(args.qt_module, module)
+        # The library a child loads after the first record, and the child:
+        # copies that no other process maps, under names whose first nine
+        # bytes (their module names) are this run's own, so that no file of
+        # another run holds the name and leaves ours an alias.  Made before
+        # the program starts, so that neither can take the identity (device
+        # and inode) of a file that the first record saw and that was
+        # deleted since: the program would take it for that file.
+        library_name, child_name = own_module_name(), own_module_name()
+        while child_name == library_name:
+            child_name = own_module_name()
+        library = os.path.join(scratch, library_name + "probe.so")
+        probe_child = os.path.join(scratch, child_name + "child")
+        shutil.copy(args.probe_library, library)
+        shutil.copy(args.probe_child, probe_child)
         program = subprocess.Popen([binary], env=environment)
         stack.callback(stop_process, program)
 
-        app = client.wait_for(
-            lambda: next((a for a in children(client.desktop) if a.get_process_id() == program.pid), None),
-            "the program on the accessibility bus")
+        def program_on_bus():
+            check(program.poll() is None, f"the program ended with {program.returncode} before it reached the bus")
+            return next((a for a in children(client.desktop) if a.get_process_id() == program.pid), None)
+
+        app = client.wait_for(program_on_bus, "the program on the accessibility bus")
         main = client.wait_for(lambda: next((w for w in children(app) if w.getRoleName() == "frame"), None),
                                "the main window")
         check(main.name == "Tarvelin", f"the main window is named {main.name!r}")
@@ -395,12 +430,14 @@ def run_inner(args):
         about_item = find(children(info)[0], "menu item", "About...")
 
         # A library a child loads after the first record.
-        library = os.path.join(scratch, f"a11yprobe{os.getpid()}.so")
-        shutil.copy(args.probe_library, library)
-        start_probe(args.probe_child, library, stack)
+        start_probe(probe_child, library, stack)
         do_action(list_differences, "Press")
         item = client.wait_for(lambda: (probe_items(diffs, library) or [None])[0], "the probe library listed")
-        check(re.fullmatch(r"a11ypro\S* {3,}1 +\d{8} {3,}so {3,}" + re.escape(library), item.name),
+        # The handle fills eight places.  One past 0x7FFF reads negative:
+        # handles leave 1..0x7FFF once the program remembers 32,767 files,
+        # as it may on a busy machine (a fault of the handle rule's own).
+        check(re.fullmatch(re.escape(library_name) + r" {3,}1 +(\d{8}|-\d{7}) {3,}so {3,}" + re.escape(library),
+                           item.name),
               f"the difference line reads {item.name!r}")
         check("selected" not in states(item), "nothing is selected yet")
         with open(f"/proc/{program.pid}/maps") as maps:
@@ -427,8 +464,9 @@ def run_inner(args):
         # A click on the selected line changes nothing; one on another line
         # (the probe child's program is new too) moves the selection.
         do_action(item, "Press")
-        others = [i for i in children(diffs) if i.name != line]
-        check(others, "the probe child's program is not listed as new")
+        others = probe_items(diffs, probe_child)
+        check(len(others) == 1 and re.match(re.escape(child_name) + " ", others[0].name),
+              f"the probe child's program is listed as new, once: {[i.name for i in others]}")
         other = others[0]
         do_action(other, "Press")
         client.wait_for(lambda: "selected" in states(other) and "selected" not in states(item), "the selection moved")

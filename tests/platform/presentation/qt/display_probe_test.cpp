@@ -2,6 +2,7 @@
 // a connection that Qt is not the one to try.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@ namespace {
 using platform::qt::choosePlatform;
 using platform::qt::DisplayChecks;
 using platform::qt::DisplayEnvironment;
+using platform::qt::DisplayHold;
+using platform::qt::PlatformChoice;
 
 struct ProbeRow {
     const char *name;
@@ -84,11 +87,14 @@ TEST(DisplayProbe, DecidesFromTheEnvironmentAndTheConnection) {
     for (const ProbeRow &row : rows) {
         SCOPED_TRACE(row.name);
         std::string connectedTo;
+        // The connection the X check keeps open for Qt.
+        const auto xConnection = std::make_shared<int>();
         DisplayChecks checks;
         checks.hasPlugin = [&](const std::string &name) { return row.plugins.count(name) != 0; };
-        checks.connectX11 = [&](const std::string &display, std::string &why) {
+        checks.connectX11 = [&](const std::string &display, std::string &why, DisplayHold &held) {
             connectedTo = display;
             if (!row.xAnswers) why = "the X server refused the connection";
+            if (row.xAnswers) held = xConnection;
             return row.xAnswers;
         };
         checks.connectWayland = [&](const std::string &socket, std::string &why) {
@@ -102,10 +108,13 @@ TEST(DisplayProbe, DecidesFromTheEnvironmentAndTheConnection) {
             if (!opens) why = "Qt cannot open " + entry + " here (no framebuffer)";
             return opens;
         };
-        const platform::Result<std::string> chosen = choosePlatform(row.environment, checks);
-        EXPECT_EQ(chosen.ok(), row.expected.has_value()) << (chosen ? *chosen : chosen.reason());
+        const platform::Result<PlatformChoice> chosen = choosePlatform(row.environment, checks);
+        EXPECT_EQ(chosen.ok(), row.expected.has_value()) << (chosen ? chosen->entry : chosen.reason());
         if (chosen && row.expected) {
-            EXPECT_EQ(*chosen, *row.expected);
+            EXPECT_EQ(chosen->entry, *row.expected);
+            // Qt on X gets the server the check kept open; on any other, nothing is kept.
+            const bool onX = row.xAnswers && !connectedTo.empty() && connectedTo == row.environment.x11Display;
+            EXPECT_EQ(chosen->hold, onX ? xConnection : nullptr);
         }
         if (!chosen && !row.expected) {
             EXPECT_NE(chosen.reason().find(row.reasonHas), std::string::npos) << chosen.reason();
@@ -133,8 +142,10 @@ TEST(DisplayProbe, RealChecksAnswerWithoutEndingTheProcess) {
     EXPECT_TRUE(checks.hasPlugin("offscreen"));
     EXPECT_FALSE(checks.hasPlugin("no-such-platform"));
     std::string why;
-    EXPECT_FALSE(checks.connectX11("not a display name", why));
+    DisplayHold held;
+    EXPECT_FALSE(checks.connectX11("not a display name", why, held));
     EXPECT_FALSE(why.empty());
+    EXPECT_EQ(held, nullptr) << "a failed connection is not kept";
     why.clear();
     EXPECT_FALSE(checks.connectWayland("/nonexistent/wayland-0", why));
     EXPECT_NE(why.find("/nonexistent/wayland-0"), std::string::npos);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,15 +67,26 @@ std::vector<std::string> probeLines(const std::string &library) {
     return found;
 }
 
+// `count` lower-case letters drawn at random, which no other run draws.
+std::string randomLetters(std::size_t count) {
+    std::random_device device;
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::string letters;
+    while (letters.size() < count) letters += static_cast<char>(letter(device));
+    return letters;
+}
+
 // A copy of the probe library in a folder of its own, so that only this
-// test's probe child maps it.
+// test's probe child maps it, under a name whose first nine bytes (the
+// module name) are this run's own: a file of another run that the program
+// met first would hold the name and leave this one an alias.
 class PrivateLibrary {
 public:
     PrivateLibrary() {
         char pattern[] = "/tmp/tarvelin-qt-probe-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return;
         folder_ = pattern;
-        const std::filesystem::path path = folder_ / "libqtprobe.so";
+        const std::filesystem::path path = folder_ / (randomLetters(9) + "probe.so");
         std::error_code failed;
         if (std::filesystem::copy_file(testing_support::probeLibrary(), path, failed)) path_ = path.string();
     }
@@ -86,6 +98,8 @@ public:
     PrivateLibrary &operator=(const PrivateLibrary &) = delete;
 
     const std::string &path() const { return path_; }
+    // The file's base name, cut to nine bytes.
+    std::string moduleName() const { return std::filesystem::path(path_).filename().string().substr(0, 9); }
 
 private:
     std::filesystem::path folder_;
@@ -159,7 +173,7 @@ int runProgram() {
              const std::vector<std::string> f = fields(lines[0]);
              EXPECT_EQ(f[3], "so");
              EXPECT_EQ(f[1], "1  ") << "only the probe child maps it";
-             EXPECT_EQ(f[0], "libqtprob") << "the file's base name, cut to nine bytes";
+             EXPECT_EQ(f[0], copy.moduleName()) << "the file's base name, cut to nine bytes";
              saveArtifact(qt.widgetOf(hMainWnd), "main_window.png");
              // A line no pass writes: the rebuild must take it away.
              SendDlgItemMessage(hMainWnd, IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(marker));

@@ -43,15 +43,15 @@ std::string windowName(xcb_connection_t *connection, xcb_window_t window) {
 }  // namespace
 
 // Xvfb tells its display number through -displayfd once it accepts connections.
-VirtualScreen::VirtualScreen() {
+VirtualScreen::VirtualScreen(const std::vector<std::string> &options) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     testing_support::ChildStart start;
     start.environment = std::vector<std::string>{"PATH=/usr/bin:/bin"};
     start.descriptors = {{fds[1], 3}};
-    server = std::make_unique<testing_support::ChildProcess>(
-        std::vector<std::string>{XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "800x560x24", "-nolisten", "tcp"},
-        start);
+    std::vector<std::string> command{XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "800x560x24", "-nolisten", "tcp"};
+    command.insert(command.end(), options.begin(), options.end());
+    server = std::make_unique<testing_support::ChildProcess>(command, start);
     ::close(fds[1]);
     std::string number;
     const auto deadline = Clock::now() + generous;
@@ -96,6 +96,22 @@ xcb_window_t ScreenWatch::waitForMapped(const std::string &name, testing_support
         if (window != XCB_WINDOW_NONE || ::poll(&watch, 1, remainingMs(deadline)) != 1) break;
     }
     return window;
+}
+
+xcb_window_t ScreenWatch::findMapped(const std::string &name) const {
+    auto *tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (tree == nullptr) return XCB_WINDOW_NONE;
+    xcb_window_t found = XCB_WINDOW_NONE;
+    const xcb_window_t *windows = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+        auto *attributes = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, windows[i]), nullptr);
+        const bool mapped = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (mapped && windowName(connection_, windows[i]) == name) found = windows[i];
+    }
+    std::free(tree);
+    return found;
 }
 
 std::pair<int, int> ScreenWatch::size(xcb_window_t window) const {

@@ -17,9 +17,10 @@ namespace xvfb_test {
 
 inline constexpr std::chrono::seconds generous{60};
 
-// Xvfb on a display number it picks itself; `display` is empty when it did not start.
+// Xvfb on a display number it picks itself, with `options` of its own;
+// `display` is empty when it did not start.
 struct VirtualScreen {
-    VirtualScreen();
+    explicit VirtualScreen(const std::vector<std::string> &options = {});
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen &) = delete;
     VirtualScreen &operator=(const VirtualScreen &) = delete;
@@ -42,6 +43,8 @@ public:
 
     // The first window named `name` mapped while `program` runs; XCB_WINDOW_NONE if none within the limit.
     xcb_window_t waitForMapped(const std::string &name, testing_support::ChildProcess &program);
+    // A top-level window named `name` that is mapped already; XCB_WINDOW_NONE if there is none.
+    xcb_window_t findMapped(const std::string &name) const;
     QImage grab(xcb_window_t window) const;
     // Width and height; 0 by 0 when the window is gone.
     std::pair<int, int> size(xcb_window_t window) const;
