@@ -1,8 +1,12 @@
 #include "toolhelp/module_registry.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
+#include "support/hash.h"
 #include "support/text.h"
 
 namespace platform::toolhelp {
@@ -14,6 +18,27 @@ constexpr std::uint16_t kLowHandles = 0x7FFF;  // 1..0x7FFF print as positive nu
 // Names are unique, so this order is total.
 bool byName(std::string_view a, std::string_view b) {
     return compareNoCase(foldedPrefix(a), a, foldedPrefix(b), b) < 0;
+}
+
+// A fingerprint of the base name of `path`, eight bytes at a time: it runs
+// for every file of every scan.
+std::uint64_t baseNameHash(std::string_view path) {
+    const void *slash = ::memrchr(path.data(), '/', path.size());
+    const char *name = slash != nullptr ? static_cast<const char *>(slash) + 1 : path.data();
+    const std::size_t length = static_cast<std::size_t>(path.data() + path.size() - name);
+    const auto word = [&](std::size_t at) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, name + at, sizeof bytes);
+        return bytes;
+    };
+    std::uint64_t hash = length;
+    if (length < 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, name, length);
+        return mix64(hash ^ bytes);
+    }
+    for (std::size_t at = 0; at + 8 < length; at += 8) hash = (hash ^ word(at)) * 0x9E3779B97F4A7C15ull;
+    return mix64(hash ^ word(length - 8));  // the last eight, which may overlap the word before
 }
 
 bool byIdentity(const FileId &a, const FileId &b) {
@@ -55,7 +80,11 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     };
     std::vector<Fresh> fresh;
     for (ScannedFile &file : files) {
-        const std::uint32_t place = find(file.id);
+        std::uint32_t place = find(file.id);
+        if (place != FileIndex::kAbsent && !stillTheFile(files_[place], file.path)) {
+            replace(place);
+            place = FileIndex::kAbsent;
+        }
         if (place == FileIndex::kAbsent) {
             fresh.push_back({moduleStem(file.path).size(), &file});
             continue;
@@ -79,6 +108,8 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
             ScannedFile *file = f.file;
             Remembered entry;
             entry.id = file->id;
+            entry.asked = askedName(file->path);
+            entry.baseName = baseNameHash(file->path);
             entry.name = freeName(file->path);
             entry.handle = freeHandle(file->id);
             entry.lastSeen = scan_;
@@ -112,6 +143,17 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
             record.path = std::string(kept);
     }
     return records;
+}
+
+// Whether the remembered file `known` is the one a scan shows under `path`
+// with its identity: a path that asks for another name is another file.
+// Mostly the base name is the one of the scan before, which a hash tells.
+bool ModuleRegistry::stillTheFile(Remembered &known, std::string_view path) {
+    const std::uint64_t baseName = baseNameHash(path);
+    if (baseName == known.baseName) return true;
+    if (!equalNoCase(askedName(path), known.asked)) return false;
+    known.baseName = baseName;
+    return true;
 }
 
 // A free place if there is one, else a new one.
@@ -156,10 +198,22 @@ void ModuleRegistry::makeRoom(std::size_t count) {
     }
     // A freed name may be an alias below some floor.
     aliasFloor_.clear();
-    // The index holds the files still remembered, and only those.
-    index_.reset(remembered() + count);
+    indexRemembered(remembered() + count);
+}
+
+// The file at `place` has gone for good: its identity now belongs to
+// another file.  It stays remembered, but its identity no longer finds it.
+void ModuleRegistry::replace(std::uint32_t place) {
+    files_[place].replaced = true;
+    indexRemembered(remembered());
+}
+
+// The index holds the files still remembered by their identity, and only
+// those, with room for `room`.
+void ModuleRegistry::indexRemembered(std::size_t room) {
+    index_.reset(room);
     for (std::uint32_t place = 0; place < files_.size(); ++place)
-        if (files_[place].rank != kForgotten)
+        if (files_[place].rank != kForgotten && !files_[place].replaced)
             index_.insert(files_[place].id, place, idAtPlace());
 }
 

@@ -41,6 +41,12 @@ public:
     // from preferredHandle() and move to the next free value on a clash,
     // staying within 1..0x7FFF while that range has room.
     //
+    // A file is known by its device and inode, which the file system gives
+    // to a new file once the old one is deleted: a remembered identity that
+    // comes back under a path asking for another name is another file.  It
+    // is named afresh, and the file that had the identity keeps its name
+    // and handle held, as a file away does, until it is forgotten.
+    //
     // When a scan brings more new files than there is room for, the files
     // not seen for the longest time are forgotten.  A scan of more files
     // than the capacity keeps those first by stem, then by path.
@@ -53,10 +59,13 @@ private:
 
     struct Remembered {
         FileId id;
+        std::string asked;          // the name its path asked for (askedName)
+        std::uint64_t baseName = 0;  // a hash of its path's base name when last seen
         std::string name;
         std::uint16_t handle = 0;
         std::uint64_t lastSeen = 0;  // the scan that last saw the file
         std::uint32_t rank = 0;      // its place in byName_
+        bool replaced = false;       // another file has its identity: no longer found by it
     };
 
     // What the index needs to tell the files at its places apart.
@@ -64,7 +73,10 @@ private:
         return [this](std::uint32_t place) { return files_[place].id; };
     }
     std::uint32_t find(FileId id) const { return index_.find(id, idAtPlace()); }
+    bool stillTheFile(Remembered &known, std::string_view path);
     void makeRoom(std::size_t count);
+    void replace(std::uint32_t place);
+    void indexRemembered(std::size_t room);
     std::uint32_t remember(Remembered file);
     void rank(std::vector<std::uint32_t> added);
     std::string freeName(std::string_view path);

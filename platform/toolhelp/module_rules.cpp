@@ -29,11 +29,12 @@ std::string_view moduleStem(std::string_view path) {
     return base.substr(0, base.find('.'));
 }
 
-std::string moduleNameForPath(std::string_view path) {
+std::string_view askedName(std::string_view path) {
     const std::string_view stem = moduleStem(path);
-    if (stem.empty()) return "?";
-    return std::string(utf8Prefix(stem, kModuleNameBytes));
+    return stem.empty() ? std::string_view("?") : utf8Prefix(stem, kModuleNameBytes);
 }
+
+std::string moduleNameForPath(std::string_view path) { return std::string(askedName(path)); }
 
 std::uint64_t mixFileId(FileId id) {
     return mix64(id.inode ^ (id.device * 0x9E3779B97F4A7C15ull));

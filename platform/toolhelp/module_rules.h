@@ -42,6 +42,7 @@ std::string_view moduleStem(std::string_view path);
 
 // The name a file asks for: its stem cut to kModuleNameBytes, or "?" when
 // the stem is empty.
+std::string_view askedName(std::string_view path);
 std::string moduleNameForPath(std::string_view path);
 
 // The handle a file asks for: nonzero, at most 0x7FFF (so it prints as a

@@ -129,6 +129,31 @@ TEST(ModuleRegistry, RecordsComeSortedByNameWithTheirOwnCounts) {
     EXPECT_EQ(records[2].usage, 7);
 }
 
+// A file is known by its device and inode, which the file system gives to
+// the next new file once the file is deleted.  The paths one file shows
+// (removed, seen from another mount namespace, in another case) keep its
+// name and handle; a path that asks for another name is another file, named
+// afresh, while the name of the file that went stays held.
+TEST(ModuleRegistry, AnInodeGivenToANewFileIsAModuleOfItsOwn) {
+    const FileId reused{0x0801, 42};
+    ModuleRegistry registry;
+    const ModuleRecord old = registry.recordsFor({{reused, "/t/tvold.so", 1}}).at(0);
+    EXPECT_EQ(old.name, "tvold");
+    for (const char *path : {"/t/tvold.so (deleted)", "/ns/root/t/TVOLD.so", "/t/tvold.so.2"}) {
+        SCOPED_TRACE(path);
+        const ModuleRecord same = registry.recordsFor({{reused, path, 1}}).at(0);
+        EXPECT_EQ(same.name, old.name);
+        EXPECT_EQ(same.handle, old.handle);
+    }
+    const ModuleRecord fresh = registry.recordsFor({{reused, "/t/tvnew.so", 1}}).at(0);
+    EXPECT_EQ(fresh.name, "tvnew");
+    EXPECT_NE(fresh.handle, old.handle) << "the file that went holds its handle";
+    const auto later = registry.recordsFor({{FileId{0x0801, 43}, "/u/tvold.so", 1}, {reused, "/t/tvnew.so", 1}});
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0], fresh) << "the new file keeps its name and handle";
+    EXPECT_EQ(later[1].name, "tvold~1") << "the name of the file that went stays held";
+}
+
 // Two files whose preferred handles clash.
 std::pair<FileId, FileId> clashingFiles() {
     const FileId first{0x0801, 1};
