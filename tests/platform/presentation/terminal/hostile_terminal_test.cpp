@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +35,9 @@ TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalS
     ASSERT_NO_FATAL_FAILURE(start(ofSize(50, 20)));
     ASSERT_TRUE(session_->waitForText("(it is 50x20)")) << session_->screen();
     ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-    session_->keys({"BTab", "Home"});
-    ASSERT_TRUE(session_->waitFor([](const std::string &s) { return !beforeListTop(s).empty(); }));
-    const std::string top = beforeListTop(session_->screen());
+    const std::optional<std::string> home = answered({"BTab", "Home"});
+    ASSERT_TRUE(home);
+    const std::string top = beforeListTop(*home);
     const std::vector<std::pair<int, int>> sizes{{32768, 20}, {20, 32768}, {32768, 32768},
                                                  {65535, 65535}, {5000, 5000}, {1001, 1001}};
     bool atEnd = false;
@@ -215,16 +216,17 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         ASSERT_NO_FATAL_FAILURE(start(how));
         ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
         // Down six times from the first item scrolls the before list.
-        session_->keys({"BTab", "Home"});
-        ASSERT_TRUE(session_->waitFor([](const std::string &s) { return !beforeListTop(s).empty(); }));
-        const std::string top = beforeListTop(session_->screen());
+        const std::optional<std::string> home = answered({"BTab", "Home"});
+        ASSERT_TRUE(home);
+        const std::string top = beforeListTop(*home);
         const std::vector<std::string> down(6, "Down");
-        session_->keys(down);
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) != top; }))
-            << session_->screen();
-        const std::string scrolled = beforeListTop(session_->screen());
-        session_->keys({"Home"});
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) == top; }));
+        const std::optional<std::string> moved = answered(down);
+        ASSERT_TRUE(moved);
+        const std::string scrolled = beforeListTop(*moved);
+        ASSERT_NE(scrolled, top) << *moved;
+        const std::optional<std::string> back = answered({"Home"});
+        ASSERT_TRUE(back);
+        ASSERT_EQ(beforeListTop(*back), top) << *back;
 
         ASSERT_NO_FATAL_FAILURE(signalProgram(row.signal));
         if (row.fromShell) {

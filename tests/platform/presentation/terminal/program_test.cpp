@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,14 +29,15 @@ std::string ownName(const std::string &stem) {
 TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-    const std::string screen = session_->screen();
+    const std::optional<std::string> screen = answered({});
+    ASSERT_TRUE(screen);
     for (const char *text : {"Tarvelin", " Info ", "loaded modules", "modules (before starting prg)",
                              "modules (after starting prg)", "Reset all", "List differences", "differences",
                              "name", "count", "handle", "type", "path / file name", "[x] by name", "[ ] by count"}) {
         SCOPED_TRACE(text);
-        EXPECT_NE(screen.find(text), std::string::npos) << screen;
+        EXPECT_NE(screen->find(text), std::string::npos) << *screen;
     }
-    EXPECT_FALSE(afterListFilled(screen)) << "the after list is empty until a listing";
+    EXPECT_FALSE(afterListFilled(*screen)) << "the after list is empty until a listing";
     session_->keys({"C-q"});
     expectEnded(0);
 }
@@ -84,7 +86,9 @@ TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsCon
     session_->keys({"M-l"});
     showLastDifference();
     ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
-    const std::string screen = session_->screen();
+    const std::optional<std::string> answer = answered({});
+    ASSERT_TRUE(answer);
+    const std::string &screen = *answer;
     EXPECT_NE(screen.find("List differences  [x] by name  [ ] by count"), std::string::npos) << screen;
 
     const std::string headings = lineOf(screen, rowWith(screen, "path / file name"));
@@ -111,24 +115,31 @@ TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
     session_->keys({"F10"});
     ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
     session_->keys({"Enter"});
-    ASSERT_TRUE(session_->waitForText("Tarvelin ... V 1.10")) << session_->screen();
-    const std::string about = session_->screen();
-    EXPECT_TRUE(std::regex_search(about, std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}"))) << about;
-    EXPECT_TRUE(std::regex_search(about, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << about;
+    // The box shows its caption, the date and the time of the build, and its button.
+    const auto aboutBoxShown = [](const std::string &s) {
+        return s.find("Tarvelin ... V 1.10") != std::string::npos && s.find(" OK ") != std::string::npos &&
+               std::regex_search(s, std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}")) &&
+               std::regex_search(s, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    };
+    ASSERT_TRUE(session_->waitFor(aboutBoxShown)) << session_->screen();
 
     // Escape is ignored; had it closed the box, the Enter after it would
     // press "&List differences" and fill the after list.
     session_->keys({"Escape", "Enter"});
     ASSERT_TRUE(session_->waitFor([](const std::string &s) { return s.find("V 1.10") == std::string::npos; }))
         << session_->screen();
-    session_->keys({"M-c"});
-    ASSERT_TRUE(session_->waitForText("[x] by count"));
-    EXPECT_FALSE(afterListFilled(session_->screen())) << session_->screen();
+    const std::optional<std::string> toggled = answered({"M-c"});
+    ASSERT_TRUE(toggled);
+    EXPECT_NE(toggled->find("[x] by count"), std::string::npos) << *toggled;
+    EXPECT_FALSE(afterListFilled(*toggled)) << *toggled;
 
     // Alt with the menu's letter, then a click on "OK".
     session_->keys({"M-i", "Enter"});
-    ASSERT_TRUE(session_->waitForText("Tarvelin ... V 1.10")) << session_->screen();
-    const std::string screen = session_->screen();
+    std::string screen;
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        screen = s;
+        return aboutBoxShown(s);
+    })) << screen;
     const int okRow = rowWith(screen, " OK ");
     ASSERT_GE(okRow, 0) << screen;
     const std::string okLine = lineOf(screen, okRow);
@@ -141,7 +152,9 @@ TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
 
 TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const std::string screen = session_->screen();
+    const std::optional<std::string> answer = answered({});
+    ASSERT_TRUE(answer);
+    const std::string &screen = *answer;
     const int row = rowWith(screen, "[ ] by count");
     ASSERT_GE(row, 0) << screen;
     const std::string line = lineOf(screen, row);

@@ -56,6 +56,12 @@ bool listShowsItem(const std::string &screen, const std::string &label, int col)
     return !cell.empty() && cell != " ";
 }
 
+// The Info menu is open: its one item shows under the menu bar.
+bool infoMenuOpen(const std::string &screen) {
+    const int bar = rowWith(screen, " Info");
+    return bar >= 0 && lineOf(screen, bar + 2).find("About...") != std::string::npos;
+}
+
 std::string readFile(const fs::path &path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -161,6 +167,25 @@ int TerminalProgram::bytesWaiting() const {
     if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
     if (fd >= 0) ::close(fd);
     return waiting;
+}
+
+std::optional<std::string> TerminalProgram::answered(std::vector<std::string> keys) {
+    keys.push_back("F10");
+    session_->keys(keys);
+    if (!session_->waitFor(infoMenuOpen)) {
+        ADD_FAILURE() << "the Info menu never opened after the keys: " << session_->screen();
+        return std::nullopt;
+    }
+    session_->keys({"Escape"});
+    std::string screen;
+    if (!session_->waitFor([&](const std::string &s) {
+            screen = s;
+            return !infoMenuOpen(s);
+        })) {
+        ADD_FAILURE() << "the Info menu never closed: " << screen;
+        return std::nullopt;
+    }
+    return screen;
 }
 
 void TerminalProgram::forgetExitCode() {

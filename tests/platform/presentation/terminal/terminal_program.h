@@ -85,6 +85,13 @@ protected:
     // that sees the program stop and end.
     void forgetExitCode();
 
+    // The screen once the program has answered `keys` and drawn what they
+    // did.  A drawing reaches the terminal in many writes, and a capture may
+    // fall between them: the Info menu is opened after the keys and closed
+    // again, and the menu going away shows the drawing before it whole.
+    // None, with a failure, when the menu never came or went.
+    std::optional<std::string> answered(std::vector<std::string> keys);
+
     // Focuses the differences list from "&List differences" and selects its last line.
     void showLastDifference() { session_->keys({"Tab", "Tab", "End"}); }
 
