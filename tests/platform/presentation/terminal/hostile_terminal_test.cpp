@@ -37,7 +37,7 @@ TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalS
     ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
     const std::optional<std::string> home = answered({"BTab", "Home"});
     ASSERT_TRUE(home);
-    const std::string top = beforeListTop(*home);
+    const std::string top = beforeListRows(*home);
     const std::vector<std::pair<int, int>> sizes{{32768, 20}, {20, 32768}, {32768, 32768},
                                                  {65535, 65535}, {5000, 5000}, {1001, 1001}};
     bool atEnd = false;
@@ -51,7 +51,7 @@ TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalS
         ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return s != before; })) << before;
         setTerminalSize(50, 20);
         ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
-            return s.find("(it is 50x20)") != std::string::npos && (beforeListTop(s) == top) != atEnd;
+            return s.find("(it is 50x20)") != std::string::npos && (beforeListRows(s) == top) != atEnd;
         })) << session_->screen();
     }
     session_->keys({"C-q"});
@@ -218,15 +218,15 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         // Down six times from the first item scrolls the before list.
         const std::optional<std::string> home = answered({"BTab", "Home"});
         ASSERT_TRUE(home);
-        const std::string top = beforeListTop(*home);
+        const std::string top = beforeListRows(*home);
         const std::vector<std::string> down(6, "Down");
         const std::optional<std::string> moved = answered(down);
         ASSERT_TRUE(moved);
-        const std::string scrolled = beforeListTop(*moved);
+        const std::string scrolled = beforeListRows(*moved);
         ASSERT_NE(scrolled, top) << *moved;
         const std::optional<std::string> back = answered({"Home"});
         ASSERT_TRUE(back);
-        ASSERT_EQ(beforeListTop(*back), top) << *back;
+        ASSERT_EQ(beforeListRows(*back), top) << *back;
 
         ASSERT_NO_FATAL_FAILURE(signalProgram(row.signal));
         if (row.fromShell) {
@@ -236,10 +236,10 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         } else {
             ASSERT_NO_FATAL_FAILURE(signalProgram(SIGCONT));
         }
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) == top; }))
+        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListRows(s) == top; }))
             << session_->screen();
         session_->keys(down);
-        EXPECT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) == scrolled; }, 10s))
+        EXPECT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListRows(s) == scrolled; }, 10s))
             << "Down did not move the selection as before: " << session_->screen();
         session_->keys({"C-q"});
         expectEnded(0);

@@ -43,17 +43,30 @@ std::string cellAt(const std::string &line, int col) {
 
 namespace {
 
-// The lists' first text columns on the screen: the window's frame, then the list's.
+// The lists' first text columns on the screen (the window's frame, then the
+// list's), and the rows each shows under its label and the frame's top.
 constexpr int beforeListColumn = 4;
 constexpr int afterListColumn = 34;
-constexpr int listColumns = 27;
+constexpr int moduleListColumns = 27;
+constexpr int moduleListRows = 4;
 
-// Whether the list under the label `label` shows an item in its first row.
+// The rows of the list under the label `label`, a line each, cut to the
+// list's text columns from `col`, with the blanks at their ends dropped.
+std::string listRows(const std::string &screen, const std::string &label, int col) {
+    const int labelRow = rowWith(screen, label);
+    if (labelRow < 0) return {};
+    std::string rows;
+    for (int row = labelRow + 2; row < labelRow + 2 + moduleListRows; ++row) {
+        const std::string line = lineOf(screen, row);
+        std::string text;
+        for (int c = col; c < col + moduleListColumns; ++c) text += cellAt(line, c);
+        rows += text.substr(0, text.find_last_not_of(' ') + 1) + "\n";
+    }
+    return rows;
+}
+
 bool listShowsItem(const std::string &screen, const std::string &label, int col) {
-    const int row = rowWith(screen, label);
-    if (row < 0) return false;
-    const std::string cell = cellAt(lineOf(screen, row + 2), col);
-    return !cell.empty() && cell != " ";
+    return listRows(screen, label, col).find_first_not_of('\n') != std::string::npos;
 }
 
 // The Info menu is open: its one item shows under the menu bar.
@@ -79,13 +92,8 @@ bool afterListFilled(const std::string &screen) {
     return listShowsItem(screen, "modules (after starting prg)", afterListColumn);
 }
 
-std::string beforeListTop(const std::string &screen) {
-    const int row = rowWith(screen, "modules (before starting prg)");
-    if (row < 0) return {};
-    const std::string line = lineOf(screen, row + 2);
-    std::string text;
-    for (int col = beforeListColumn; col < beforeListColumn + listColumns; ++col) text += cellAt(line, col);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+std::string beforeListRows(const std::string &screen) {
+    return listRows(screen, "modules (before starting prg)", beforeListColumn);
 }
 
 void TerminalProgram::SetUp() {

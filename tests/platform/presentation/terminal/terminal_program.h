@@ -29,10 +29,12 @@ std::string clickReport(int col, int row);
 // The character in cell `col` of a screen line.
 std::string cellAt(const std::string &line, int col);
 
+// Whether any row of the list shows text: a module's name may start with
+// blanks, and the first item is any process's module.
 bool beforeListFilled(const std::string &screen);
 bool afterListFilled(const std::string &screen);
-// The text in the before list's first row.
-std::string beforeListTop(const std::string &screen);
+// The text of the before list's rows, a line each: where it is scrolled to.
+std::string beforeListRows(const std::string &screen);
 
 struct Start {
     int cols = 80, rows = 30;
