@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -24,6 +25,11 @@ using testing_support::ProbeChild;
 // tests, say): `stem` and this process's id, within nine bytes.
 std::string ownName(const std::string &stem) {
     return stem + std::to_string(::getpid() % 100000 + 100000).substr(1);
+}
+
+// Whether the screen shows `text`.
+std::function<bool(const std::string &)> showing(const std::string &text) {
+    return [text](const std::string &screen) { return screen.find(text) != std::string::npos; };
 }
 
 TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored) {
@@ -50,9 +56,9 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
     ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
 
-    session_->keys({"M-l"});
-    showLastDifference();
-    ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
+    session_->keys({"M-l", "Tab", "Tab"});
+    const Found line = findDifference(showing(name + " "));
+    ASSERT_TRUE(line.screen) << "no line of " << name << " in\n" << line.pages;
     // The path starts in the fifth column of the line: scroll across until the file name shows.
     std::vector<std::string> rights(path.size(), "Right");
     session_->keys(rights);
@@ -61,16 +67,17 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
     // Both options: the list is built again and still holds the new module.
     session_->keys({"M-c"});
     ASSERT_TRUE(session_->waitForText("[x] by count")) << session_->screen();
-    session_->keys({"BTab", "End"});
-    ASSERT_TRUE(session_->waitForText(name + ".so")) << session_->screen();
+    session_->keys({"BTab"});
+    const Found byBoth = findDifference(showing(name + ".so"));
+    ASSERT_TRUE(byBoth.screen) << "no line of " << name << " by name and count in\n" << byBoth.pages;
 
     // By count alone: a module that is new has no count that changed.
     session_->keys({"M-n"});
     ASSERT_TRUE(session_->waitForText("[ ] by name")) << session_->screen();
-    session_->keys({"BTab", "BTab", "End", "F10"});
-    ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
-    EXPECT_EQ(session_->screen().find(name), std::string::npos) << session_->screen();
-    session_->keys({"Escape", "C-q"});
+    session_->keys({"BTab", "BTab"});
+    const Found byCount = findDifference(showing(name));
+    EXPECT_FALSE(byCount.screen) << *byCount.screen;
+    session_->keys({"C-q"});
     expectEnded(0);
 }
 
@@ -83,12 +90,10 @@ TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsCon
     const std::string name = ownName("zzc");
     ProbeChild child({library(name + ".so")});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l"});
-    showLastDifference();
-    ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
-    const std::optional<std::string> answer = answered({});
-    ASSERT_TRUE(answer);
-    const std::string &screen = *answer;
+    session_->keys({"M-l", "Tab", "Tab"});
+    const Found found = findDifference(showing(name + " "));
+    ASSERT_TRUE(found.screen) << "no line of " << name << " in\n" << found.pages;
+    const std::string &screen = *found.screen;
     EXPECT_NE(screen.find("List differences  [x] by name  [ ] by count"), std::string::npos) << screen;
 
     const std::string headings = lineOf(screen, rowWith(screen, "path / file name"));
@@ -174,11 +179,11 @@ TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     ProbeChild child({library("zz\x1b[31mred.so")});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l"});
-    showLastDifference();
+    session_->keys({"M-l", "Tab", "Tab"});
     // "zz\e[31" whether the module has its own name or, where another
     // run's copy holds that name, an alias ("zz\x1b[31~1").
-    ASSERT_TRUE(session_->waitForText("zz\\e[31")) << session_->screen();
+    const Found found = findDifference(showing("zz\\e[31"));
+    ASSERT_TRUE(found.screen) << "no line of zz\\e[31 in\n" << found.pages;
     const std::string coloured = session_->colouredScreen();
     EXPECT_FALSE(std::regex_search(coloured, std::regex("\x1b\\[([0-9;]*;)?(31|91)m"))) << coloured;
     session_->keys({"C-q"});
@@ -194,11 +199,15 @@ TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
     const std::string name = ownName("zze");
     ProbeChild child({library(name + std::string(80, '\xfe') + "tail.so")});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l"});
-    showLastDifference();
-    ASSERT_TRUE(session_->waitForText(name + "\\xfe ")) << session_->screen();
+    session_->keys({"M-l", "Tab", "Tab"});
+    const Found found = findDifference(showing(name + "\\xfe "));
+    ASSERT_TRUE(found.screen) << "no line of " << name << " in\n" << found.pages;
+    // Its own line's end, not another run's.
+    const int row = rowWith(*found.screen, name);
     session_->keys(std::vector<std::string>(400, "Right"));
-    ASSERT_TRUE(session_->waitForText("\\xfetail.so")) << session_->screen();
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        return lineOf(s, row).find("\\xfetail.so") != std::string::npos;
+    })) << session_->screen();
     session_->keys({"C-q"});
     expectEnded(0);
 }

@@ -43,30 +43,36 @@ std::string cellAt(const std::string &line, int col) {
 
 namespace {
 
-// The lists' first text columns on the screen (the window's frame, then the
-// list's), and the rows each shows under its label and the frame's top.
-constexpr int beforeListColumn = 4;
-constexpr int afterListColumn = 34;
-constexpr int moduleListColumns = 27;
-constexpr int moduleListRows = 4;
+// Where a list's text shows on the screen: from its first column (past the
+// window's frame and the list's), under the row of its label (or heading)
+// and the frame's top.
+struct ListPlace {
+    const char *label;
+    int col, cols, rows;
+};
+constexpr ListPlace beforeList{"modules (before starting prg)", 4, 27, 4};
+constexpr ListPlace afterList{"modules (after starting prg)", 34, 27, 4};
+constexpr ListPlace differencesList{"path / file name", 4, 57, 8};
+// The most pages a differences list takes: 32,767 lines, each page showing
+// all but one row of lines not shown before.
+constexpr int mostDifferencePages = 32767 / (differencesList.rows - 1) + 1;
 
-// The rows of the list under the label `label`, a line each, cut to the
-// list's text columns from `col`, with the blanks at their ends dropped.
-std::string listRows(const std::string &screen, const std::string &label, int col) {
-    const int labelRow = rowWith(screen, label);
+// The list's rows, a line each, with the blanks at their ends dropped.
+std::string listRows(const std::string &screen, const ListPlace &list) {
+    const int labelRow = rowWith(screen, list.label);
     if (labelRow < 0) return {};
     std::string rows;
-    for (int row = labelRow + 2; row < labelRow + 2 + moduleListRows; ++row) {
+    for (int row = labelRow + 2; row < labelRow + 2 + list.rows; ++row) {
         const std::string line = lineOf(screen, row);
         std::string text;
-        for (int c = col; c < col + moduleListColumns; ++c) text += cellAt(line, c);
+        for (int c = list.col; c < list.col + list.cols; ++c) text += cellAt(line, c);
         rows += text.substr(0, text.find_last_not_of(' ') + 1) + "\n";
     }
     return rows;
 }
 
-bool listShowsItem(const std::string &screen, const std::string &label, int col) {
-    return listRows(screen, label, col).find_first_not_of('\n') != std::string::npos;
+bool listShowsItem(const std::string &screen, const ListPlace &list) {
+    return listRows(screen, list).find_first_not_of('\n') != std::string::npos;
 }
 
 // The Info menu is open: its one item shows under the menu bar.
@@ -84,17 +90,13 @@ std::string readFile(const fs::path &path) {
 
 }  // namespace
 
-bool beforeListFilled(const std::string &screen) {
-    return listShowsItem(screen, "modules (before starting prg)", beforeListColumn);
-}
+bool beforeListFilled(const std::string &screen) { return listShowsItem(screen, beforeList); }
 
-bool afterListFilled(const std::string &screen) {
-    return listShowsItem(screen, "modules (after starting prg)", afterListColumn);
-}
+bool afterListFilled(const std::string &screen) { return listShowsItem(screen, afterList); }
 
-std::string beforeListRows(const std::string &screen) {
-    return listRows(screen, "modules (before starting prg)", beforeListColumn);
-}
+std::string beforeListRows(const std::string &screen) { return listRows(screen, beforeList); }
+
+std::string differencesRows(const std::string &screen) { return listRows(screen, differencesList); }
 
 void TerminalProgram::SetUp() {
     char pattern[] = "/tmp/tarvelin-terminal-XXXXXX";
@@ -194,6 +196,30 @@ std::optional<std::string> TerminalProgram::answered(std::vector<std::string> ke
         return std::nullopt;
     }
     return screen;
+}
+
+TerminalProgram::Found TerminalProgram::findDifference(const std::function<bool(const std::string &)> &wanted) {
+    Found found;
+    const auto seen = [&](const std::optional<std::string> &page) {
+        if (page && wanted(*page)) found.screen = page;
+        if (page) found.pages += differencesRows(*page) + "--\n";
+        return page && !found.screen;
+    };
+    const std::optional<std::string> first = answered({"Home"});
+    if (!seen(first)) return found;
+    // From the last page up: the first page up from the last line moves the
+    // selection to the top row without scrolling, and once the first page
+    // shows again, every line has been shown.
+    std::optional<std::string> page = answered({"End"});
+    for (int pages = 0; seen(page); ++pages) {
+        if (differencesRows(*page) == differencesRows(*first)) return found;
+        if (pages == mostDifferencePages) {
+            ADD_FAILURE() << "the differences list never came back to its first page:\n" << found.pages;
+            return found;
+        }
+        page = answered({"PageUp"});
+    }
+    return found;
 }
 
 void TerminalProgram::forgetExitCode() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ bool beforeListFilled(const std::string &screen);
 bool afterListFilled(const std::string &screen);
 // The text of the before list's rows, a line each: where it is scrolled to.
 std::string beforeListRows(const std::string &screen);
+// The text of the differences list's rows, a line each.
+std::string differencesRows(const std::string &screen);
 
 struct Start {
     int cols = 80, rows = 30;
@@ -94,8 +97,17 @@ protected:
     // None, with a failure, when the menu never came or went.
     std::optional<std::string> answered(std::vector<std::string> keys);
 
-    // Focuses the differences list from "&List differences" and selects its last line.
-    void showLastDifference() { session_->keys({"Tab", "Tab", "End"}); }
+    // What a search of the differences list found: the screen that shows
+    // what it looked for, if one did, and the rows of every page it saw.
+    struct Found {
+        std::optional<std::string> screen;
+        std::string pages;
+    };
+    // Pages through the differences list, which has the focus, until a
+    // screen shows what `wanted` looks for, or every line has been shown:
+    // the list holds the lines of every process on the machine in name
+    // order, and any number of them may come before or after the test's own.
+    Found findDifference(const std::function<bool(const std::string &)> &wanted);
 
     std::filesystem::path dir_;
     std::unique_ptr<TmuxSession> session_;
