@@ -49,10 +49,10 @@ TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored)
 }
 
 TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOption) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(session_->waitFor(beforeListFilled));
     const std::string name = ownName("zzt");
     const std::string path = library(name + ".so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled));
     ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
 
@@ -85,10 +85,11 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
 // under the list reads as a label and two check boxes, none running into
 // the next.
 TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsControlsApart) {
+    const std::string name = ownName("zzc");
+    const std::string path = library(name + ".so");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    const std::string name = ownName("zzc");
-    ProbeChild child({library(name + ".so")});
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l", "Tab", "Tab"});
     const Found found = findDifference(showing(name + " "));
@@ -175,9 +176,10 @@ TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
 }
 
 TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
+    const std::string path = library("zz\x1b[31mred.so");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    ProbeChild child({library("zz\x1b[31mred.so")});
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l", "Tab", "Tab"});
     // "zz\e[31" whether the module has its own name or, where another
@@ -194,10 +196,11 @@ TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
 // line runs past the extent the program measured for it; scrolling across
 // still reaches the line's end.
 TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
+    const std::string name = ownName("zze");
+    const std::string path = library(name + std::string(80, '\xfe') + "tail.so");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    const std::string name = ownName("zze");
-    ProbeChild child({library(name + std::string(80, '\xfe') + "tail.so")});
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l", "Tab", "Tab"});
     const Found found = findDifference(showing(name + "\\xfe "));

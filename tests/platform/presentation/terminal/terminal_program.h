@@ -75,7 +75,11 @@ protected:
     void signalProgram(int signal);
     // Whether its process has ended: gone, or a zombie its shell has yet to reap.
     bool programEnded() const;
-    // A copy of the probe library under `name`, for a child to load.
+    // A copy of the probe library under `name`, for a child to load.  Made
+    // before the program starts, it is a file of its own to the program,
+    // which knows a file by its device and inode: one made after the first
+    // record may take the inode of a file that record held, removed since,
+    // and with it that file's name.
     std::string library(const std::string &name) const;
     // The size the pane's terminal reports, as a terminal that was resized
     // would set it (the program gets SIGWINCH); tmux's own idea stays.
