@@ -22,9 +22,15 @@ using namespace terminal_test;
 using testing_support::ProbeChild;
 
 // A module name no other process on the machine holds (another run of these
-// tests, say): `stem` and this process's id, within nine bytes.
+// tests, say): `stem`, of four bytes at most, and this process's id, whole,
+// in five digits of base 36 (ids stay below 2^22), within the nine bytes a
+// name keeps.  Names compare without regard to case: the digits are lower case.
 std::string ownName(const std::string &stem) {
-    return stem + std::to_string(::getpid() % 100000 + 100000).substr(1);
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string id(5, '0');
+    auto rest = static_cast<unsigned long>(::getpid());
+    for (auto at = id.rbegin(); at != id.rend(); ++at, rest /= 36) *at = digits[rest % 36];
+    return stem + id;
 }
 
 // Whether the screen shows `text`.
@@ -176,18 +182,33 @@ TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
 }
 
 TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
-    const std::string path = library("zz\x1b[31mred.so");
+    // The escape first, so that it stays in the module's name ("\e[31mred")
+    // and in an alias ("\e[31mr~1") where another run's copy holds that
+    // name; the line is this run's by its folder.
+    const std::string path = library("\x1b[31mred.so");
+    const std::string ownPath = dir_.filename().string() + "/\\e[31mred.so";
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
     ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l", "Tab", "Tab"});
-    // "zz\e[31" whether the module has its own name or, where another
-    // run's copy holds that name, an alias ("zz\x1b[31~1").
-    const Found found = findDifference(showing("zz\\e[31"));
-    ASSERT_TRUE(found.screen) << "no line of zz\\e[31 in\n" << found.pages;
+    // Across until the path shows from its start.
+    std::vector<std::string> keys{"M-l", "Tab", "Tab"};
+    keys.insert(keys.end(), path.size(), "Right");
+    session_->keys(keys);
+    const Found found = findDifference(showing(ownPath));
+    ASSERT_TRUE(found.screen) << "no line of " << ownPath << " in\n" << found.pages;
+    const std::regex red("\x1b\\[([0-9;]*;)?(31|91)m");
     const std::string coloured = session_->colouredScreen();
-    EXPECT_FALSE(std::regex_search(coloured, std::regex("\x1b\\[([0-9;]*;)?(31|91)m"))) << coloured;
+    EXPECT_FALSE(std::regex_search(coloured, red)) << coloured;
+
+    // Back across: the line's name starts with the escape, shown so too.
+    const int row = rowWith(*found.screen, ownPath);
+    session_->keys(std::vector<std::string>(path.size(), "Left"));
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        return differencesRow(s, row).rfind("\\e[31m", 0) == 0;
+    })) << session_->screen();
+    const std::string named = session_->colouredScreen();
+    EXPECT_FALSE(std::regex_search(named, red)) << named;
     session_->keys({"C-q"});
     expectEnded(0);
 }

@@ -57,17 +57,20 @@ constexpr ListPlace differencesList{"path / file name", 4, 57, 8};
 // all but one row of lines not shown before.
 constexpr int mostDifferencePages = 32767 / (differencesList.rows - 1) + 1;
 
-// The list's rows, a line each, with the blanks at their ends dropped.
+// The list's text on a line of the screen, with the blanks at its end dropped.
+std::string listText(const std::string &line, const ListPlace &list) {
+    std::string text;
+    for (int c = list.col; c < list.col + list.cols; ++c) text += cellAt(line, c);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The list's rows, a line each.
 std::string listRows(const std::string &screen, const ListPlace &list) {
     const int labelRow = rowWith(screen, list.label);
     if (labelRow < 0) return {};
     std::string rows;
-    for (int row = labelRow + 2; row < labelRow + 2 + list.rows; ++row) {
-        const std::string line = lineOf(screen, row);
-        std::string text;
-        for (int c = list.col; c < list.col + list.cols; ++c) text += cellAt(line, c);
-        rows += text.substr(0, text.find_last_not_of(' ') + 1) + "\n";
-    }
+    for (int row = labelRow + 2; row < labelRow + 2 + list.rows; ++row)
+        rows += listText(lineOf(screen, row), list) + "\n";
     return rows;
 }
 
@@ -97,6 +100,10 @@ bool afterListFilled(const std::string &screen) { return listShowsItem(screen, a
 std::string beforeListRows(const std::string &screen) { return listRows(screen, beforeList); }
 
 std::string differencesRows(const std::string &screen) { return listRows(screen, differencesList); }
+
+std::string differencesRow(const std::string &screen, int row) {
+    return listText(lineOf(screen, row), differencesList);
+}
 
 void TerminalProgram::SetUp() {
     char pattern[] = "/tmp/tarvelin-terminal-XXXXXX";

@@ -38,6 +38,8 @@ bool afterListFilled(const std::string &screen);
 std::string beforeListRows(const std::string &screen);
 // The text of the differences list's rows, a line each.
 std::string differencesRows(const std::string &screen);
+// The text of the differences list on the screen's row `row`.
+std::string differencesRow(const std::string &screen, int row);
 
 struct Start {
     int cols = 80, rows = 30;
