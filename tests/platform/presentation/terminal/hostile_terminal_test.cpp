@@ -86,7 +86,9 @@ TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
         std::string press;  // what one key press sends
         int presses;
     };
-    // Typed one press at a time, so each comes in a read of its own.
+    // Typed one press at a time, so each comes in a read of its own; then
+    // one more with Alt+C right behind it, in one write, which is read as
+    // it is.
     const std::vector<Row> rows{
         {"stray 0xFF bytes", "", "\xFF", 1000},
         {"a non-ASCII letter typed where the locale is ASCII", "env LC_ALL=C ", "\xC3\xA9", 500},
@@ -100,7 +102,7 @@ TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
         ASSERT_NO_FATAL_FAILURE(start(how));
         ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
         for (int i = 0; i < row.presses; ++i) session_->bytes(row.press);
-        session_->keys({"M-c"});
+        session_->bytes(row.press + "\x1b" "c");
         ASSERT_TRUE(session_->waitForText("[x] by count")) << session_->screen();
         session_->keys({"M-c"});
         ASSERT_TRUE(session_->waitForText("[ ] by count")) << session_->screen();
