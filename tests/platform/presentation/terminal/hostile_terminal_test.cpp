@@ -217,7 +217,8 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         how.fromShell = row.fromShell;
         ASSERT_NO_FATAL_FAILURE(start(how));
         ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-        // Down six times from the first item scrolls the before list.
+        // Down six times from the first item scrolls the before list; End
+        // shows its last items.
         const std::optional<std::string> home = answered({"BTab", "Home"});
         ASSERT_TRUE(home);
         const std::string top = beforeListRows(*home);
@@ -226,6 +227,10 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         ASSERT_TRUE(moved);
         const std::string scrolled = beforeListRows(*moved);
         ASSERT_NE(scrolled, top) << *moved;
+        const std::optional<std::string> last = answered({"End"});
+        ASSERT_TRUE(last);
+        const std::string end = beforeListRows(*last);
+        ASSERT_NE(end, top) << *last;
         const std::optional<std::string> back = answered({"Home"});
         ASSERT_TRUE(back);
         ASSERT_EQ(beforeListRows(*back), top) << *back;
@@ -238,8 +243,14 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         } else {
             ASSERT_NO_FATAL_FAILURE(signalProgram(SIGCONT));
         }
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListRows(s) == top; }))
-            << session_->screen();
+        // The screen gives no sign of when the program has taken the
+        // terminal back: End, then Home, each pressed until the list shows
+        // it, are keys it read after it had answered the stop and the
+        // continue (signals are answered before the next key is read).
+        ASSERT_TRUE(pressUntil("End", [&](const std::string &s) { return beforeListRows(s) == end; }))
+            << "End never showed the list's end: " << session_->screen();
+        ASSERT_TRUE(pressUntil("Home", [&](const std::string &s) { return beforeListRows(s) == top; }))
+            << "Home never showed the list's start: " << session_->screen();
         session_->keys(down);
         EXPECT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListRows(s) == scrolled; }, 10s))
             << "Down did not move the selection as before: " << session_->screen();

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -227,6 +228,16 @@ TerminalProgram::Found TerminalProgram::findDifference(const std::function<bool(
         page = answered({"PageUp"});
     }
     return found;
+}
+
+bool TerminalProgram::pressUntil(const std::string &key, const std::function<bool(const std::string &)> &shown) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        session_->keys({key});
+        // How often the key goes again, not a limit: a key that went astray is pressed once more.
+        if (session_->waitFor(shown, std::chrono::seconds(1))) return true;
+    }
+    return false;
 }
 
 void TerminalProgram::forgetExitCode() {

@@ -103,6 +103,13 @@ protected:
     // None, with a failure, when the menu never came or went.
     std::optional<std::string> answered(std::vector<std::string> keys);
 
+    // Presses `key`, which changes nothing more when pressed again, until
+    // the screen shows `shown`; false when it never did.  Keys that come
+    // while the program has given the terminal back (a stop, or the moment
+    // after one) are encoded for the shell's modes, or read by the shell,
+    // and do something else or nothing.
+    bool pressUntil(const std::string &key, const std::function<bool(const std::string &)> &shown);
+
     // What a search of the differences list found: the screen that shows
     // what it looked for, if one did, and the rows of every page it saw.
     struct Found {
