@@ -250,7 +250,13 @@ void TerminalProgram::expectEnded(int exitCode) {
     ASSERT_TRUE(session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); }))
         << session_->screen();
     EXPECT_EQ(std::atoi(readFile(dir_ / "exit").c_str()), exitCode) << session_->screen();
-    EXPECT_EQ(session_->modes(), TmuxSession::shellModes);
+    // The shell writes the file at once, while tmux may not yet have read
+    // the program's last bytes, which give the modes back.
+    std::string modes;
+    EXPECT_TRUE(session_->waitFor([&](const std::string &) {
+        modes = session_->modes();
+        return modes == TmuxSession::shellModes;
+    })) << modes;
     EXPECT_TRUE(session_->cooked()) << "the terminal was left raw";
 }
 
