@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -40,16 +41,19 @@ std::function<bool(const std::string &)> showing(const std::string &text) {
 
 TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-    const std::optional<std::string> screen = answered({});
-    ASSERT_TRUE(screen);
-    for (const char *text : {"Tarvelin", " Info ", "loaded modules", "modules (before starting prg)",
-                             "modules (after starting prg)", "Reset all", "List differences", "differences",
-                             "name", "count", "handle", "type", "path / file name", "[x] by name", "[ ] by count"}) {
-        SCOPED_TRACE(text);
-        EXPECT_NE(screen->find(text), std::string::npos) << *screen;
-    }
-    EXPECT_FALSE(afterListFilled(*screen)) << "the after list is empty until a listing";
+    const std::vector<std::string> texts{"Tarvelin", " Info ", "loaded modules", "modules (before starting prg)",
+                                         "modules (after starting prg)", "Reset all", "List differences",
+                                         "differences", "name", "count", "handle", "type", "path / file name",
+                                         "[x] by name", "[ ] by count"};
+    // The whole window, which reaches the pane in many writes.
+    std::string screen;
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        screen = s;
+        return beforeListFilled(s) && std::all_of(texts.begin(), texts.end(), [&](const std::string &text) {
+                   return s.find(text) != std::string::npos;
+               });
+    })) << screen;
+    EXPECT_FALSE(afterListFilled(screen)) << "the after list is empty until a listing";
     session_->keys({"C-q"});
     expectEnded(0);
 }

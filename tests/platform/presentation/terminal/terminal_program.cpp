@@ -46,13 +46,14 @@ namespace {
 
 // Where a list's text shows on the screen: from its first column (past the
 // window's frame and the list's), under the row of its label (or heading)
-// and the frame's top.
+// and the frame's top.  A label is known by its end, which the Info menu
+// leaves in view.
 struct ListPlace {
     const char *label;
     int col, cols, rows;
 };
-constexpr ListPlace beforeList{"modules (before starting prg)", 4, 27, 4};
-constexpr ListPlace afterList{"modules (after starting prg)", 34, 27, 4};
+constexpr ListPlace beforeList{"(before starting prg)", 4, 27, 4};
+constexpr ListPlace afterList{"(after starting prg)", 34, 27, 4};
 constexpr ListPlace differencesList{"path / file name", 4, 57, 8};
 // The most pages a differences list takes: 32,767 lines, each page showing
 // all but one row of lines not shown before.

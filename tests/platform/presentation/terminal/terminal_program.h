@@ -99,8 +99,9 @@ protected:
     // The screen once the program has answered `keys` and drawn what they
     // did.  A drawing reaches the terminal in many writes, and a capture may
     // fall between them: the Info menu is opened after the keys and closed
-    // again, and the menu going away shows the drawing before it whole.
-    // None, with a failure, when the menu never came or went.
+    // again, and the menu going away shows the drawing before it whole,
+    // all but the menu's own place under the bar, which may still be on its
+    // way back.  None, with a failure, when the menu never came or went.
     std::optional<std::string> answered(std::vector<std::string> keys);
 
     // Presses `key`, which changes nothing more when pressed again, until
