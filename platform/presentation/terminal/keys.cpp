@@ -1,5 +1,7 @@
 #include "presentation/terminal/keys.h"
 
+#include <algorithm>
+
 #include <ncursesw/curses.h>
 
 namespace platform::terminal {
@@ -78,6 +80,22 @@ KeyPress character(wint_t c, bool alt) {
 
 KeyPress decodeKey(RawKey raw, bool alt) {
     return raw.code ? keyCode(raw.value, alt) : character(raw.value, alt);
+}
+
+std::optional<wchar_t> takeCharacter(std::string &bytes) {
+    while (!bytes.empty()) {
+        std::mbstate_t state{};
+        wchar_t c = 0;
+        const std::size_t length = std::mbrtowc(&c, bytes.data(), bytes.size(), &state);
+        if (length == static_cast<std::size_t>(-2)) return std::nullopt;
+        if (length == static_cast<std::size_t>(-1)) {
+            bytes.erase(0, 1);
+            continue;
+        }
+        bytes.erase(0, std::max<std::size_t>(length, 1));  // 0: a NUL, one byte
+        return c;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform::terminal

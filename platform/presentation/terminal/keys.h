@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <optional>
+#include <string>
 
 #include "user/input.h"
 
 namespace platform::terminal {
 
-// What ncurses' get_wch gave: a character, or a KEY_ code.
+// A key as read: a character, or one of ncurses' KEY_ codes.
 struct RawKey {
     bool code = false;
     wint_t value = 0;
@@ -33,5 +35,11 @@ struct KeyPress {
 };
 
 KeyPress decodeKey(RawKey key, bool alt);
+
+// Takes the next character from `bytes` as the locale's multibyte encoding
+// reads it.  A byte that starts no character is passed over alone, so the
+// bytes after it are read as they are.  None while `bytes` is empty or holds
+// only the start of a character, which stays there for the rest of it.
+std::optional<wchar_t> takeCharacter(std::string &bytes);
 
 }  // namespace platform::terminal

@@ -175,11 +175,21 @@ bool TerminalScreen::inputGone() {
     return got == 0 || (errno != EINTR && errno != EAGAIN);
 }
 
+// Characters are decoded here from the bytes, not by get_wch: that holds a
+// byte which starts no character together with the bytes after it, as far
+// as a character's length, and then drops them all, so a key typed right
+// after a stray byte went with it.
 std::optional<RawKey> TerminalScreen::read() {
-    wint_t value = 0;
-    const int kind = ::wget_wch(stdscr, &value);
-    if (kind == ERR) return std::nullopt;
-    return RawKey{kind == KEY_CODE_YES, value};
+    for (;;) {
+        if (const std::optional<wchar_t> c = takeCharacter(undecoded_)) return RawKey{false, static_cast<wint_t>(*c)};
+        const int got = ::wgetch(stdscr);
+        if (got == ERR) return std::nullopt;
+        if (got >= KEY_MIN) {
+            undecoded_.clear();  // the start of a character that never came whole
+            return RawKey{true, static_cast<wint_t>(got)};
+        }
+        undecoded_ += static_cast<char>(got);
+    }
 }
 
 std::optional<MouseEvent> TerminalScreen::mouse() {

@@ -74,6 +74,7 @@ private:
 
     std::unique_ptr<SignalPipe> signals_;
     ::screen *screen_ = nullptr;
+    std::string undecoded_;  // bytes read of a character not yet whole
     bool unicode_ = false;
     bool colours_ = false;
     bool colourPictures_ = false;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +35,9 @@ TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalS
     ASSERT_NO_FATAL_FAILURE(start(ofSize(50, 20)));
     ASSERT_TRUE(session_->waitForText("(it is 50x20)")) << session_->screen();
     ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-    session_->keys({"BTab", "Home"});
-    ASSERT_TRUE(session_->waitFor([](const std::string &s) { return !beforeListTop(s).empty(); }));
-    const std::string top = beforeListTop(session_->screen());
+    const std::optional<std::string> home = answered({"BTab", "Home"});
+    ASSERT_TRUE(home);
+    const std::string top = beforeListRows(*home);
     const std::vector<std::pair<int, int>> sizes{{32768, 20}, {20, 32768}, {32768, 32768},
                                                  {65535, 65535}, {5000, 5000}, {1001, 1001}};
     bool atEnd = false;
@@ -50,7 +51,7 @@ TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalS
         ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return s != before; })) << before;
         setTerminalSize(50, 20);
         ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
-            return s.find("(it is 50x20)") != std::string::npos && (beforeListTop(s) == top) != atEnd;
+            return s.find("(it is 50x20)") != std::string::npos && (beforeListRows(s) == top) != atEnd;
         })) << session_->screen();
     }
     session_->keys({"C-q"});
@@ -85,7 +86,9 @@ TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
         std::string press;  // what one key press sends
         int presses;
     };
-    // Typed one press at a time, so each comes in a read of its own.
+    // Typed one press at a time, so each comes in a read of its own; then
+    // one more with Alt+C right behind it, in one write, which is read as
+    // it is.
     const std::vector<Row> rows{
         {"stray 0xFF bytes", "", "\xFF", 1000},
         {"a non-ASCII letter typed where the locale is ASCII", "env LC_ALL=C ", "\xC3\xA9", 500},
@@ -99,7 +102,7 @@ TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
         ASSERT_NO_FATAL_FAILURE(start(how));
         ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
         for (int i = 0; i < row.presses; ++i) session_->bytes(row.press);
-        session_->keys({"M-c"});
+        session_->bytes(row.press + "\x1b" "c");
         ASSERT_TRUE(session_->waitForText("[x] by count")) << session_->screen();
         session_->keys({"M-c"});
         ASSERT_TRUE(session_->waitForText("[ ] by count")) << session_->screen();
@@ -214,17 +217,23 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         how.fromShell = row.fromShell;
         ASSERT_NO_FATAL_FAILURE(start(how));
         ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-        // Down six times from the first item scrolls the before list.
-        session_->keys({"BTab", "Home"});
-        ASSERT_TRUE(session_->waitFor([](const std::string &s) { return !beforeListTop(s).empty(); }));
-        const std::string top = beforeListTop(session_->screen());
+        // Down six times from the first item scrolls the before list; End
+        // shows its last items.
+        const std::optional<std::string> home = answered({"BTab", "Home"});
+        ASSERT_TRUE(home);
+        const std::string top = beforeListRows(*home);
         const std::vector<std::string> down(6, "Down");
-        session_->keys(down);
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) != top; }))
-            << session_->screen();
-        const std::string scrolled = beforeListTop(session_->screen());
-        session_->keys({"Home"});
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) == top; }));
+        const std::optional<std::string> moved = answered(down);
+        ASSERT_TRUE(moved);
+        const std::string scrolled = beforeListRows(*moved);
+        ASSERT_NE(scrolled, top) << *moved;
+        const std::optional<std::string> last = answered({"End"});
+        ASSERT_TRUE(last);
+        const std::string end = beforeListRows(*last);
+        ASSERT_NE(end, top) << *last;
+        const std::optional<std::string> back = answered({"Home"});
+        ASSERT_TRUE(back);
+        ASSERT_EQ(beforeListRows(*back), top) << *back;
 
         ASSERT_NO_FATAL_FAILURE(signalProgram(row.signal));
         if (row.fromShell) {
@@ -234,10 +243,16 @@ TEST_F(TerminalProgram, AfterAStopOrAStopThatCouldNotHappenTheKeysStillMoveTheLi
         } else {
             ASSERT_NO_FATAL_FAILURE(signalProgram(SIGCONT));
         }
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) == top; }))
-            << session_->screen();
+        // The screen gives no sign of when the program has taken the
+        // terminal back: End, then Home, each pressed until the list shows
+        // it, are keys it read after it had answered the stop and the
+        // continue (signals are answered before the next key is read).
+        ASSERT_TRUE(pressUntil("End", [&](const std::string &s) { return beforeListRows(s) == end; }))
+            << "End never showed the list's end: " << session_->screen();
+        ASSERT_TRUE(pressUntil("Home", [&](const std::string &s) { return beforeListRows(s) == top; }))
+            << "Home never showed the list's start: " << session_->screen();
         session_->keys(down);
-        EXPECT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListTop(s) == scrolled; }, 10s))
+        EXPECT_TRUE(session_->waitFor([&](const std::string &s) { return beforeListRows(s) == scrolled; }, 10s))
             << "Down did not move the selection as before: " << session_->screen();
         session_->keys({"C-q"});
         expectEnded(0);

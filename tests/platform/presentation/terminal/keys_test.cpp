@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "presentation/terminal/keys.h"
@@ -12,6 +15,7 @@ namespace {
 using platform::terminal::decodeKey;
 using platform::terminal::KeyPress;
 using platform::terminal::RawKey;
+using platform::terminal::takeCharacter;
 using Kind = KeyPress::Kind;
 
 struct Row {
@@ -67,6 +71,53 @@ TEST(TerminalKeys, ReadKeysBecomeVirtualKeysWithTheirCharacters) {
         EXPECT_EQ(press.modifiers.control, row.control);
         EXPECT_EQ(press.modifiers.alt, row.altHeld);
     }
+}
+
+// The locale the terminal's bytes are read in, for the test's time.
+class Utf8Locale {
+public:
+    Utf8Locale() : before_(std::setlocale(LC_CTYPE, nullptr)) { ok_ = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
+    ~Utf8Locale() { std::setlocale(LC_CTYPE, before_.c_str()); }
+    Utf8Locale(const Utf8Locale &) = delete;
+    Utf8Locale &operator=(const Utf8Locale &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string before_;
+    bool ok_ = false;
+};
+
+TEST(TerminalKeys, BytesBecomeCharactersAndAByteOfNoneTakesNoOtherWithIt) {
+    const Utf8Locale locale;
+    ASSERT_TRUE(locale.ok()) << "no C.UTF-8 locale";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::wstring characters;
+        std::string left;  // the start of a character, kept for the rest of it
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "lq", L"lq", ""},
+        {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", L"\u00e9\u20ac", ""},
+        {"a stray 0xFF, then Alt+C", "\xFF\x1B" "c", L"\x1b" L"c", ""},
+        {"stray bytes, then a letter", "\xFF\xFE\xFF" "c", L"c", ""},
+        {"Latin-1, then Alt+C", "\xE9\x1B" "c", L"\x1b" L"c", ""},
+        {"UTF-8 cut short, then Alt+C", "\xE2\x82\x1B" "c", L"\x1b" L"c", ""},
+        {"a continuation byte alone", "\x80" "a", L"a", ""},
+        {"a NUL", std::string("\0a", 2), std::wstring(L"\0a", 2), ""},
+        {"the start of a character, the rest to come", "a\xE2\x82", L"a", "\xE2\x82"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes;
+        std::wstring read;
+        while (const std::optional<wchar_t> character = takeCharacter(bytes)) read += *character;
+        EXPECT_EQ(read, c.characters);
+        EXPECT_EQ(bytes, c.left);
+    }
+    std::string rest = "\xE2\x82";
+    rest += "\xAC";
+    EXPECT_EQ(takeCharacter(rest), std::optional<wchar_t>(L'\u20ac')) << "the character finished by a later read";
 }
 
 }  // namespace

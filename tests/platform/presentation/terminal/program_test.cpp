@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,37 +23,52 @@ using namespace terminal_test;
 using testing_support::ProbeChild;
 
 // A module name no other process on the machine holds (another run of these
-// tests, say): `stem` and this process's id, within nine bytes.
+// tests, say): `stem`, of four bytes at most, and this process's id, whole,
+// in five digits of base 36 (ids stay below 2^22), within the nine bytes a
+// name keeps.  Names compare without regard to case: the digits are lower case.
 std::string ownName(const std::string &stem) {
-    return stem + std::to_string(::getpid() % 100000 + 100000).substr(1);
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string id(5, '0');
+    auto rest = static_cast<unsigned long>(::getpid());
+    for (auto at = id.rbegin(); at != id.rend(); ++at, rest /= 36) *at = digits[rest % 36];
+    return stem + id;
+}
+
+// Whether the screen shows `text`.
+std::function<bool(const std::string &)> showing(const std::string &text) {
+    return [text](const std::string &screen) { return screen.find(text) != std::string::npos; };
 }
 
 TEST_F(TerminalProgram, ShowsTheMainWindowAndCtrlQEndsItWithTheTerminalRestored) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-    const std::string screen = session_->screen();
-    for (const char *text : {"Tarvelin", " Info ", "loaded modules", "modules (before starting prg)",
-                             "modules (after starting prg)", "Reset all", "List differences", "differences",
-                             "name", "count", "handle", "type", "path / file name", "[x] by name", "[ ] by count"}) {
-        SCOPED_TRACE(text);
-        EXPECT_NE(screen.find(text), std::string::npos) << screen;
-    }
+    const std::vector<std::string> texts{"Tarvelin", " Info ", "loaded modules", "modules (before starting prg)",
+                                         "modules (after starting prg)", "Reset all", "List differences",
+                                         "differences", "name", "count", "handle", "type", "path / file name",
+                                         "[x] by name", "[ ] by count"};
+    // The whole window, which reaches the pane in many writes.
+    std::string screen;
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        screen = s;
+        return beforeListFilled(s) && std::all_of(texts.begin(), texts.end(), [&](const std::string &text) {
+                   return s.find(text) != std::string::npos;
+               });
+    })) << screen;
     EXPECT_FALSE(afterListFilled(screen)) << "the after list is empty until a listing";
     session_->keys({"C-q"});
     expectEnded(0);
 }
 
 TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOption) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(session_->waitFor(beforeListFilled));
     const std::string name = ownName("zzt");
     const std::string path = library(name + ".so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled));
     ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
 
-    session_->keys({"M-l"});
-    showLastDifference();
-    ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
+    session_->keys({"M-l", "Tab", "Tab"});
+    const Found line = findDifference(showing(name + " "));
+    ASSERT_TRUE(line.screen) << "no line of " << name << " in\n" << line.pages;
     // The path starts in the fifth column of the line: scroll across until the file name shows.
     std::vector<std::string> rights(path.size(), "Right");
     session_->keys(rights);
@@ -59,16 +77,17 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
     // Both options: the list is built again and still holds the new module.
     session_->keys({"M-c"});
     ASSERT_TRUE(session_->waitForText("[x] by count")) << session_->screen();
-    session_->keys({"BTab", "End"});
-    ASSERT_TRUE(session_->waitForText(name + ".so")) << session_->screen();
+    session_->keys({"BTab"});
+    const Found byBoth = findDifference(showing(name + ".so"));
+    ASSERT_TRUE(byBoth.screen) << "no line of " << name << " by name and count in\n" << byBoth.pages;
 
     // By count alone: a module that is new has no count that changed.
     session_->keys({"M-n"});
     ASSERT_TRUE(session_->waitForText("[ ] by name")) << session_->screen();
-    session_->keys({"BTab", "BTab", "End", "F10"});
-    ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
-    EXPECT_EQ(session_->screen().find(name), std::string::npos) << session_->screen();
-    session_->keys({"Escape", "C-q"});
+    session_->keys({"BTab", "BTab"});
+    const Found byCount = findDifference(showing(name));
+    EXPECT_FALSE(byCount.screen) << *byCount.screen;
+    session_->keys({"C-q"});
     expectEnded(0);
 }
 
@@ -76,15 +95,16 @@ TEST_F(TerminalProgram, ListsTheLibraryAChildLoadedAndRebuildsTheListForEachOpti
 // under the list reads as a label and two check boxes, none running into
 // the next.
 TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsControlsApart) {
+    const std::string name = ownName("zzc");
+    const std::string path = library(name + ".so");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    const std::string name = ownName("zzc");
-    ProbeChild child({library(name + ".so")});
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l"});
-    showLastDifference();
-    ASSERT_TRUE(session_->waitForText(name + " ")) << session_->screen();
-    const std::string screen = session_->screen();
+    session_->keys({"M-l", "Tab", "Tab"});
+    const Found found = findDifference(showing(name + " "));
+    ASSERT_TRUE(found.screen) << "no line of " << name << " in\n" << found.pages;
+    const std::string &screen = *found.screen;
     EXPECT_NE(screen.find("List differences  [x] by name  [ ] by count"), std::string::npos) << screen;
 
     const std::string headings = lineOf(screen, rowWith(screen, "path / file name"));
@@ -111,24 +131,31 @@ TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
     session_->keys({"F10"});
     ASSERT_TRUE(session_->waitForText("About...")) << session_->screen();
     session_->keys({"Enter"});
-    ASSERT_TRUE(session_->waitForText("Tarvelin ... V 1.10")) << session_->screen();
-    const std::string about = session_->screen();
-    EXPECT_TRUE(std::regex_search(about, std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}"))) << about;
-    EXPECT_TRUE(std::regex_search(about, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << about;
+    // The box shows its caption, the date and the time of the build, and its button.
+    const auto aboutBoxShown = [](const std::string &s) {
+        return s.find("Tarvelin ... V 1.10") != std::string::npos && s.find(" OK ") != std::string::npos &&
+               std::regex_search(s, std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}")) &&
+               std::regex_search(s, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    };
+    ASSERT_TRUE(session_->waitFor(aboutBoxShown)) << session_->screen();
 
     // Escape is ignored; had it closed the box, the Enter after it would
     // press "&List differences" and fill the after list.
     session_->keys({"Escape", "Enter"});
     ASSERT_TRUE(session_->waitFor([](const std::string &s) { return s.find("V 1.10") == std::string::npos; }))
         << session_->screen();
-    session_->keys({"M-c"});
-    ASSERT_TRUE(session_->waitForText("[x] by count"));
-    EXPECT_FALSE(afterListFilled(session_->screen())) << session_->screen();
+    const std::optional<std::string> toggled = answered({"M-c"});
+    ASSERT_TRUE(toggled);
+    EXPECT_NE(toggled->find("[x] by count"), std::string::npos) << *toggled;
+    EXPECT_FALSE(afterListFilled(*toggled)) << *toggled;
 
     // Alt with the menu's letter, then a click on "OK".
     session_->keys({"M-i", "Enter"});
-    ASSERT_TRUE(session_->waitForText("Tarvelin ... V 1.10")) << session_->screen();
-    const std::string screen = session_->screen();
+    std::string screen;
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        screen = s;
+        return aboutBoxShown(s);
+    })) << screen;
     const int okRow = rowWith(screen, " OK ");
     ASSERT_GE(okRow, 0) << screen;
     const std::string okLine = lineOf(screen, okRow);
@@ -141,7 +168,9 @@ TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
 
 TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const std::string screen = session_->screen();
+    const std::optional<std::string> answer = answered({});
+    ASSERT_TRUE(answer);
+    const std::string &screen = *answer;
     const int row = rowWith(screen, "[ ] by count");
     ASSERT_GE(row, 0) << screen;
     const std::string line = lineOf(screen, row);
@@ -157,17 +186,33 @@ TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
 }
 
 TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
+    // The escape first, so that it stays in the module's name ("\e[31mred")
+    // and in an alias ("\e[31mr~1") where another run's copy holds that
+    // name; the line is this run's by its folder.
+    const std::string path = library("\x1b[31mred.so");
+    const std::string ownPath = dir_.filename().string() + "/\\e[31mred.so";
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    ProbeChild child({library("zz\x1b[31mred.so")});
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l"});
-    showLastDifference();
-    // "zz\e[31" whether the module has its own name or, where another
-    // run's copy holds that name, an alias ("zz\x1b[31~1").
-    ASSERT_TRUE(session_->waitForText("zz\\e[31")) << session_->screen();
+    // Across until the path shows from its start.
+    std::vector<std::string> keys{"M-l", "Tab", "Tab"};
+    keys.insert(keys.end(), path.size(), "Right");
+    session_->keys(keys);
+    const Found found = findDifference(showing(ownPath));
+    ASSERT_TRUE(found.screen) << "no line of " << ownPath << " in\n" << found.pages;
+    const std::regex red("\x1b\\[([0-9;]*;)?(31|91)m");
     const std::string coloured = session_->colouredScreen();
-    EXPECT_FALSE(std::regex_search(coloured, std::regex("\x1b\\[([0-9;]*;)?(31|91)m"))) << coloured;
+    EXPECT_FALSE(std::regex_search(coloured, red)) << coloured;
+
+    // Back across: the line's name starts with the escape, shown so too.
+    const int row = rowWith(*found.screen, ownPath);
+    session_->keys(std::vector<std::string>(path.size(), "Left"));
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        return differencesRow(s, row).rfind("\\e[31m", 0) == 0;
+    })) << session_->screen();
+    const std::string named = session_->colouredScreen();
+    EXPECT_FALSE(std::regex_search(named, red)) << named;
     session_->keys({"C-q"});
     expectEnded(0);
 }
@@ -176,16 +221,21 @@ TEST_F(TerminalProgram, EscapeSequencesInAFileNameAreShownEscaped) {
 // line runs past the extent the program measured for it; scrolling across
 // still reaches the line's end.
 TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
+    const std::string name = ownName("zze");
+    const std::string path = library(name + std::string(80, '\xfe') + "tail.so");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(session_->waitFor(beforeListFilled));
-    const std::string name = ownName("zze");
-    ProbeChild child({library(name + std::string(80, '\xfe') + "tail.so")});
+    ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
-    session_->keys({"M-l"});
-    showLastDifference();
-    ASSERT_TRUE(session_->waitForText(name + "\\xfe ")) << session_->screen();
+    session_->keys({"M-l", "Tab", "Tab"});
+    const Found found = findDifference(showing(name + "\\xfe "));
+    ASSERT_TRUE(found.screen) << "no line of " << name << " in\n" << found.pages;
+    // Its own line's end, not another run's.
+    const int row = rowWith(*found.screen, name);
     session_->keys(std::vector<std::string>(400, "Right"));
-    ASSERT_TRUE(session_->waitForText("\\xfetail.so")) << session_->screen();
+    ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+        return lineOf(s, row).find("\\xfetail.so") != std::string::npos;
+    })) << session_->screen();
     session_->keys({"C-q"});
     expectEnded(0);
 }

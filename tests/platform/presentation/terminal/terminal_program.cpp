@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -43,17 +44,46 @@ std::string cellAt(const std::string &line, int col) {
 
 namespace {
 
-// The lists' first text columns on the screen: the window's frame, then the list's.
-constexpr int beforeListColumn = 4;
-constexpr int afterListColumn = 34;
-constexpr int listColumns = 27;
+// Where a list's text shows on the screen: from its first column (past the
+// window's frame and the list's), under the row of its label (or heading)
+// and the frame's top.  A label is known by its end, which the Info menu
+// leaves in view.
+struct ListPlace {
+    const char *label;
+    int col, cols, rows;
+};
+constexpr ListPlace beforeList{"(before starting prg)", 4, 27, 4};
+constexpr ListPlace afterList{"(after starting prg)", 34, 27, 4};
+constexpr ListPlace differencesList{"path / file name", 4, 57, 8};
+// The most pages a differences list takes: 32,767 lines, each page showing
+// all but one row of lines not shown before.
+constexpr int mostDifferencePages = 32767 / (differencesList.rows - 1) + 1;
 
-// Whether the list under the label `label` shows an item in its first row.
-bool listShowsItem(const std::string &screen, const std::string &label, int col) {
-    const int row = rowWith(screen, label);
-    if (row < 0) return false;
-    const std::string cell = cellAt(lineOf(screen, row + 2), col);
-    return !cell.empty() && cell != " ";
+// The list's text on a line of the screen, with the blanks at its end dropped.
+std::string listText(const std::string &line, const ListPlace &list) {
+    std::string text;
+    for (int c = list.col; c < list.col + list.cols; ++c) text += cellAt(line, c);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The list's rows, a line each.
+std::string listRows(const std::string &screen, const ListPlace &list) {
+    const int labelRow = rowWith(screen, list.label);
+    if (labelRow < 0) return {};
+    std::string rows;
+    for (int row = labelRow + 2; row < labelRow + 2 + list.rows; ++row)
+        rows += listText(lineOf(screen, row), list) + "\n";
+    return rows;
+}
+
+bool listShowsItem(const std::string &screen, const ListPlace &list) {
+    return listRows(screen, list).find_first_not_of('\n') != std::string::npos;
+}
+
+// The Info menu is open: its one item shows under the menu bar.
+bool infoMenuOpen(const std::string &screen) {
+    const int bar = rowWith(screen, " Info");
+    return bar >= 0 && lineOf(screen, bar + 2).find("About...") != std::string::npos;
 }
 
 std::string readFile(const fs::path &path) {
@@ -65,21 +95,16 @@ std::string readFile(const fs::path &path) {
 
 }  // namespace
 
-bool beforeListFilled(const std::string &screen) {
-    return listShowsItem(screen, "modules (before starting prg)", beforeListColumn);
-}
+bool beforeListFilled(const std::string &screen) { return listShowsItem(screen, beforeList); }
 
-bool afterListFilled(const std::string &screen) {
-    return listShowsItem(screen, "modules (after starting prg)", afterListColumn);
-}
+bool afterListFilled(const std::string &screen) { return listShowsItem(screen, afterList); }
 
-std::string beforeListTop(const std::string &screen) {
-    const int row = rowWith(screen, "modules (before starting prg)");
-    if (row < 0) return {};
-    const std::string line = lineOf(screen, row + 2);
-    std::string text;
-    for (int col = beforeListColumn; col < beforeListColumn + listColumns; ++col) text += cellAt(line, col);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+std::string beforeListRows(const std::string &screen) { return listRows(screen, beforeList); }
+
+std::string differencesRows(const std::string &screen) { return listRows(screen, differencesList); }
+
+std::string differencesRow(const std::string &screen, int row) {
+    return listText(lineOf(screen, row), differencesList);
 }
 
 void TerminalProgram::SetUp() {
@@ -163,6 +188,59 @@ int TerminalProgram::bytesWaiting() const {
     return waiting;
 }
 
+std::optional<std::string> TerminalProgram::answered(std::vector<std::string> keys) {
+    keys.push_back("F10");
+    session_->keys(keys);
+    if (!session_->waitFor(infoMenuOpen)) {
+        ADD_FAILURE() << "the Info menu never opened after the keys: " << session_->screen();
+        return std::nullopt;
+    }
+    session_->keys({"Escape"});
+    std::string screen;
+    if (!session_->waitFor([&](const std::string &s) {
+            screen = s;
+            return !infoMenuOpen(s);
+        })) {
+        ADD_FAILURE() << "the Info menu never closed: " << screen;
+        return std::nullopt;
+    }
+    return screen;
+}
+
+TerminalProgram::Found TerminalProgram::findDifference(const std::function<bool(const std::string &)> &wanted) {
+    Found found;
+    const auto seen = [&](const std::optional<std::string> &page) {
+        if (page && wanted(*page)) found.screen = page;
+        if (page) found.pages += differencesRows(*page) + "--\n";
+        return page && !found.screen;
+    };
+    const std::optional<std::string> first = answered({"Home"});
+    if (!seen(first)) return found;
+    // From the last page up: the first page up from the last line moves the
+    // selection to the top row without scrolling, and once the first page
+    // shows again, every line has been shown.
+    std::optional<std::string> page = answered({"End"});
+    for (int pages = 0; seen(page); ++pages) {
+        if (differencesRows(*page) == differencesRows(*first)) return found;
+        if (pages == mostDifferencePages) {
+            ADD_FAILURE() << "the differences list never came back to its first page:\n" << found.pages;
+            return found;
+        }
+        page = answered({"PageUp"});
+    }
+    return found;
+}
+
+bool TerminalProgram::pressUntil(const std::string &key, const std::function<bool(const std::string &)> &shown) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        session_->keys({key});
+        // How often the key goes again, not a limit: a key that went astray is pressed once more.
+        if (session_->waitFor(shown, std::chrono::seconds(1))) return true;
+    }
+    return false;
+}
+
 void TerminalProgram::forgetExitCode() {
     ASSERT_TRUE(session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); }))
         << "the shell never saw the program stop: " << session_->screen();
@@ -173,7 +251,13 @@ void TerminalProgram::expectEnded(int exitCode) {
     ASSERT_TRUE(session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); }))
         << session_->screen();
     EXPECT_EQ(std::atoi(readFile(dir_ / "exit").c_str()), exitCode) << session_->screen();
-    EXPECT_EQ(session_->modes(), TmuxSession::shellModes);
+    // The shell writes the file at once, while tmux may not yet have read
+    // the program's last bytes, which give the modes back.
+    std::string modes;
+    EXPECT_TRUE(session_->waitFor([&](const std::string &) {
+        modes = session_->modes();
+        return modes == TmuxSession::shellModes;
+    })) << modes;
     EXPECT_TRUE(session_->cooked()) << "the terminal was left raw";
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,10 +30,16 @@ std::string clickReport(int col, int row);
 // The character in cell `col` of a screen line.
 std::string cellAt(const std::string &line, int col);
 
+// Whether any row of the list shows text: a module's name may start with
+// blanks, and the first item is any process's module.
 bool beforeListFilled(const std::string &screen);
 bool afterListFilled(const std::string &screen);
-// The text in the before list's first row.
-std::string beforeListTop(const std::string &screen);
+// The text of the before list's rows, a line each: where it is scrolled to.
+std::string beforeListRows(const std::string &screen);
+// The text of the differences list's rows, a line each.
+std::string differencesRows(const std::string &screen);
+// The text of the differences list on the screen's row `row`.
+std::string differencesRow(const std::string &screen, int row);
 
 struct Start {
     int cols = 80, rows = 30;
@@ -70,7 +77,11 @@ protected:
     void signalProgram(int signal);
     // Whether its process has ended: gone, or a zombie its shell has yet to reap.
     bool programEnded() const;
-    // A copy of the probe library under `name`, for a child to load.
+    // A copy of the probe library under `name`, for a child to load.  Made
+    // before the program starts, it is a file of its own to the program,
+    // which knows a file by its device and inode: one made after the first
+    // record may take the inode of a file that record held, removed since,
+    // and with it that file's name.
     std::string library(const std::string &name) const;
     // The size the pane's terminal reports, as a terminal that was resized
     // would set it (the program gets SIGWINCH); tmux's own idea stays.
@@ -85,8 +96,32 @@ protected:
     // that sees the program stop and end.
     void forgetExitCode();
 
-    // Focuses the differences list from "&List differences" and selects its last line.
-    void showLastDifference() { session_->keys({"Tab", "Tab", "End"}); }
+    // The screen once the program has answered `keys` and drawn what they
+    // did.  A drawing reaches the terminal in many writes, and a capture may
+    // fall between them: the Info menu is opened after the keys and closed
+    // again, and the menu going away shows the drawing before it whole,
+    // all but the menu's own place under the bar, which may still be on its
+    // way back.  None, with a failure, when the menu never came or went.
+    std::optional<std::string> answered(std::vector<std::string> keys);
+
+    // Presses `key`, which changes nothing more when pressed again, until
+    // the screen shows `shown`; false when it never did.  Keys that come
+    // while the program has given the terminal back (a stop, or the moment
+    // after one) are encoded for the shell's modes, or read by the shell,
+    // and do something else or nothing.
+    bool pressUntil(const std::string &key, const std::function<bool(const std::string &)> &shown);
+
+    // What a search of the differences list found: the screen that shows
+    // what it looked for, if one did, and the rows of every page it saw.
+    struct Found {
+        std::optional<std::string> screen;
+        std::string pages;
+    };
+    // Pages through the differences list, which has the focus, until a
+    // screen shows what `wanted` looks for, or every line has been shown:
+    // the list holds the lines of every process on the machine in name
+    // order, and any number of them may come before or after the test's own.
+    Found findDifference(const std::function<bool(const std::string &)> &wanted);
 
     std::filesystem::path dir_;
     std::unique_ptr<TmuxSession> session_;
