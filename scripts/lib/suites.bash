@@ -35,7 +35,12 @@ run_suite() {
     local command=(ctest --test-dir "$dir" --output-on-failure -j "$suite_jobs" --timeout 600)
     case $name in
         normal) "${command[@]}" "$@" ;;
-        asan) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
+        # intercept_tls_get_addr=0: up to GCC 13 the runtime's __tls_get_addr
+        # hook may take a dynamic TLS block (of a library loaded with dlopen,
+        # as the Qt module is) for one with an old glibc header and read
+        # words before it, and the leak check's tracer then dies at exit
+        # ("Tracer caught signal 11"), now and then, whatever the program did.
+        asan) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:intercept_tls_get_addr=0 \
               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
               "${command[@]}" "$@" ;;
         # Qt is built without ThreadSanitizer, which then takes Qt's own
