@@ -119,14 +119,16 @@ TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) 
     ASSERT_TRUE(session_->waitFor(afterListFilled, 30s)) << "nothing drawn while the paste was read";
     ASSERT_GT(bytesWaiting(), 0) << "the paste was read before the screen showed it";
 
-    const auto asked = std::chrono::steady_clock::now();
+    // Working the paste off would take a record of the machine per Alt+L;
+    // a program that answers SIGTERM at once leaves most of it unread in
+    // the terminal (the pane's shell reads nothing after the program).
     ASSERT_NO_FATAL_FAILURE(signalProgram(SIGTERM));
-    while (!programEnded() && std::chrono::steady_clock::now() - asked < 5s)
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!programEnded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);  // a poll's pace: nothing announces the end
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
-    EXPECT_TRUE(programEnded()) << "still running " << took.count() << " ms after SIGTERM, "
-                                << bytesWaiting() << " bytes of the paste unread";
-    EXPECT_LT(took, 5s) << took.count() << " ms";
+    ASSERT_TRUE(programEnded()) << "still running a minute after SIGTERM, " << bytesWaiting()
+                                << " bytes of the paste unread";
+    EXPECT_GT(bytesWaiting(), 0) << "the program read the whole paste before it ended";
     expectEnded(1);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -182,9 +183,18 @@ void TerminalProgram::setTerminalSize(int cols, int rows) {
 
 int TerminalProgram::bytesWaiting() const {
     const int fd = ::open(session_->paneTty().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    termios modes{};
+    const bool lineMode = ::tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+    if (lineMode) {
+        termios characters = modes;
+        characters.c_lflag &= ~ICANON;
+        ::tcsetattr(fd, TCSANOW, &characters);
+    }
     int waiting = -1;
-    if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
-    if (fd >= 0) ::close(fd);
+    if (::ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+    if (lineMode) ::tcsetattr(fd, TCSANOW, &modes);
+    ::close(fd);
     return waiting;
 }
 

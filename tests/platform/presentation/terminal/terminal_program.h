@@ -86,7 +86,9 @@ protected:
     // The size the pane's terminal reports, as a terminal that was resized
     // would set it (the program gets SIGWINCH); tmux's own idea stays.
     void setTerminalSize(int cols, int rows);
-    // Bytes typed but not yet read by the program.
+    // Bytes typed but not yet read by the program, or left unread when it
+    // ended.  A terminal in line mode counts only whole lines as waiting,
+    // so line mode is left for the moment of the count and then put back.
     int bytesWaiting() const;
 
     // The end of the program: the exit code its shell saw, the terminal's
