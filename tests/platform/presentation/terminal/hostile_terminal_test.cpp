@@ -117,18 +117,24 @@ TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) 
     // Alt+L 10,000 times: "List differences", a new record of the machine each.
     session_->paste(repeated("\x1bl", 10000));
     ASSERT_TRUE(session_->waitFor(afterListFilled, 30s)) << "nothing drawn while the paste was read";
-    ASSERT_GT(bytesWaiting(), 0) << "the paste was read before the screen showed it";
+    // tmux hands a paste over as the terminal takes it, so the terminal may
+    // hold none of it for a moment while tmux holds the rest; that shows
+    // in the terminal soon after, unless the program has read it all.
+    const auto someOfThePasteWaits = [&] {
+        return session_->waitFor([&](const std::string &) { return bytesWaiting() > 0; });
+    };
+    ASSERT_TRUE(someOfThePasteWaits()) << "the paste was read before the screen showed it";
 
     // Working the paste off would take a record of the machine per Alt+L;
-    // a program that answers SIGTERM at once leaves most of it unread in
-    // the terminal (the pane's shell reads nothing after the program).
+    // a program that answers SIGTERM at once leaves most of it unread (the
+    // pane's shell reads nothing after the program).
     ASSERT_NO_FATAL_FAILURE(signalProgram(SIGTERM));
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!programEnded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);  // a poll's pace: nothing announces the end
     ASSERT_TRUE(programEnded()) << "still running a minute after SIGTERM, " << bytesWaiting()
                                 << " bytes of the paste unread";
-    EXPECT_GT(bytesWaiting(), 0) << "the program read the whole paste before it ended";
+    EXPECT_TRUE(someOfThePasteWaits()) << "the program read the whole paste before it ended";
     expectEnded(1);
 }
 
