@@ -112,7 +112,11 @@ TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
 }
 
 TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) {
-    ASSERT_NO_FATAL_FAILURE(start());
+    // The session's own command, not a job of a shell: a shell would read
+    // what the program left unread as soon as it has the terminal back.
+    Start how;
+    how.fromShell = false;
+    ASSERT_NO_FATAL_FAILURE(start(how));
     ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
     // Alt+L 10,000 times: "List differences", a new record of the machine each.
     session_->paste(repeated("\x1bl", 10000));
@@ -126,15 +130,14 @@ TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) 
     ASSERT_TRUE(someOfThePasteWaits()) << "the paste was read before the screen showed it";
 
     // Working the paste off would take a record of the machine per Alt+L;
-    // a program that answers SIGTERM at once leaves most of it unread (the
-    // pane's shell reads nothing after the program).
+    // a program that answers SIGTERM at once leaves most of it unread.
     ASSERT_NO_FATAL_FAILURE(signalProgram(SIGTERM));
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!programEnded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);  // a poll's pace: nothing announces the end
     ASSERT_TRUE(programEnded()) << "still running a minute after SIGTERM, " << bytesWaiting()
                                 << " bytes of the paste unread";
-    EXPECT_TRUE(someOfThePasteWaits()) << "the program read the whole paste before it ended";
+    EXPECT_TRUE(someOfThePasteWaits()) << "the program read the whole paste before it ended\n" << session_->screen();
     expectEnded(1);
 }
 
