@@ -52,12 +52,14 @@ void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMin
     const FileId id{deviceNumber(deviceMajor, deviceMinor), inode};
     auto [file, fresh] = enter(id);
     const bool first = fresh || file.usage == 0;  // new here, or given away
-    if (!first && file.lastProcess == process_) return;  // this process counts once
+    const bool counted = !first && file.lastProcess == process_;  // a process counts once
     if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
         path = check != nullptr ? decodeMapsPath(path, decoded_, id, *check) : decodeMapsPath(path, decoded_);
     // Processes may show one file under different paths (hard links, other
-    // mount namespaces); the least keeps the choice the same from scan to scan.
+    // mount namespaces), one process too; the least keeps the choice the
+    // same from scan to scan, whatever the order of the mappings.
     if (first || path < pathOf(file)) setPath(file, path);
+    if (counted) return;
     file.lastProcess = process_;
     ++file.usage;
 }

@@ -58,6 +58,23 @@ TEST(ModuleCensus, SameFileByDeviceAndInodeNotByPath) {
     EXPECT_NE(records[0].handle, records[1].handle);
 }
 
+// One process may map one file under two paths (hard links), in either
+// order of addresses: it counts once, and the least path names the file.
+TEST(ModuleCensus, OneProcessMappingAFileUnderTwoPathsGivesItsLeastPath) {
+    for (const bool leastFirst : {true, false}) {
+        SCOPED_TRACE(leastFirst ? "the least path at the lower address" : "the least path above");
+        ModuleCensus census;
+        ModuleRegistry registry;
+        census.beginProcess();
+        const std::string least = mapsLine(7, "/hl/liblinka.so"), other = mapsLine(7, "/hl/liblinkb.so");
+        census.addMapsText(leastFirst ? least + other : other + least);
+        const auto records = census.takeRecords(registry);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].path, "/hl/liblinka.so");
+        EXPECT_EQ(records[0].usage, 1);
+    }
+}
+
 TEST(ModuleCensus, EscapedAndRawFormsOfOnePathAgree) {
     ModuleCensus census;
     ModuleRegistry registry;
