@@ -5,8 +5,14 @@
 // from there.
 //
 // With --cycle N LIBRARY it loads and unloads the library N times and exits.
+// With --map FILE... it maps each file executable, in the order given,
+// without loading it: one file may so be mapped under several paths, which
+// dlopen would take for one library.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -38,6 +44,27 @@ int main(int argc, char **argv) {
             if (library == nullptr) return 1;
             dlclose(library);
         }
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--map") {
+        std::vector<std::pair<void *, std::size_t>> mappings;
+        bool all = true;
+        for (int i = 2; i < argc; ++i) {
+            const int fd = open(argv[i], O_RDONLY | O_CLOEXEC);
+            struct stat info {};
+            void *at = MAP_FAILED;
+            if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0)
+                at = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+            if (fd >= 0) close(fd);
+            all = all && at != MAP_FAILED;
+            if (at != MAP_FAILED) mappings.emplace_back(at, static_cast<std::size_t>(info.st_size));
+        }
+        const char status = all ? 'R' : 'F';
+        if (write(STDOUT_FILENO, &status, 1) != 1 || !all) return 1;
+        char byte;
+        while (read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+        for (const auto &[at, size] : mappings) munmap(at, size);
         return 0;
     }
     std::vector<void *> libraries;

@@ -118,6 +118,28 @@ TEST_P(LiveProc, LibraryCountsTheChildrenThatLoadIt) {
     EXPECT_FALSE(library.find(scanOrFail(scanner)));
 }
 
+// One process mapping one file under two hard links counts once, under the
+// least of the two paths, whichever of them its map shows first.
+TEST_P(LiveProc, AFileOneProcessMapsUnderTwoLinksHasTheLeastPath) {
+    const std::filesystem::path folder = library.tree.root() / "hl";
+    std::filesystem::create_directory(folder);
+    const std::string least = (folder / "liblinka.so").string(), other = (folder / "liblinkb.so").string();
+    std::filesystem::copy_file(testing_support::probeLibrary(), least);
+    std::filesystem::create_hard_link(least, other);
+    for (const auto &order : {std::vector<std::string>{"--map", least, other}, {"--map", other, least}}) {
+        SCOPED_TRACE("mapped " + order[1] + " first");
+        ProbeChild child(order);
+        ASSERT_TRUE(child.loaded());
+        ProcScanner scanner({"/proc", GetParam(), {child.pid()}});
+        const auto records = scanOrFail(scanner);
+        const auto it = std::find_if(records.begin(), records.end(),
+                                     [&](const ModuleRecord &r) { return r.path == least || r.path == other; });
+        ASSERT_NE(it, records.end()) << testing::PrintToString(records);
+        EXPECT_EQ(it->path, least);
+        EXPECT_EQ(it->usage, 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, LiveProc, ::testing::Values(MapsReader::Text, MapsReader::Query),
                          [](const ::testing::TestParamInfo<MapsReader> &row) {
                              return row.param == MapsReader::Text ? "Text" : "Query";
