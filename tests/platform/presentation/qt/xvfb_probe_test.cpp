@@ -121,12 +121,7 @@ TEST(XvfbProbe, TheProgramStartsOnAServerThatHasNoOtherClient) {
     // The program's own connection keeps the server; the test may join now.
     ScreenWatch watch(screen.display);
     ASSERT_TRUE(watch.connected()) << "the X server ended under the program";
-    xcb_window_t window = watch.findMapped("Tarvelin");
-    const auto shown = Clock::now() + generous;
-    while (window == XCB_WINDOW_NONE && program.running() && Clock::now() < shown) {
-        ::poll(nullptr, 0, 20);
-        window = watch.findMapped("Tarvelin");
-    }
+    const xcb_window_t window = watch.waitForMapped("Tarvelin", program);
     ASSERT_NE(window, XCB_WINDOW_NONE) << "no window named Tarvelin was mapped";
     watch.askToClose(window);
     const std::optional<int> status = program.waitFor(generous);

@@ -82,7 +82,9 @@ ScreenWatch::~ScreenWatch() {
 }
 
 xcb_window_t ScreenWatch::waitForMapped(const std::string &name, testing_support::ChildProcess &program) {
-    xcb_window_t window = XCB_WINDOW_NONE;
+    // One mapped before this watch connected sends it no event; any later
+    // is either mapped by now or announced.
+    xcb_window_t window = findMapped(name);
     const auto deadline = Clock::now() + generous;
     pollfd watch{xcb_get_file_descriptor(connection_), POLLIN, 0};
     while (window == XCB_WINDOW_NONE && program.running()) {

@@ -41,7 +41,8 @@ public:
     xcb_connection_t *connection() const { return connection_; }
     xcb_window_t root() const { return root_; }
 
-    // The first window named `name` mapped while `program` runs; XCB_WINDOW_NONE if none within the limit.
+    // A window named `name` mapped already or the first mapped while `program` runs;
+    // XCB_WINDOW_NONE if none within the limit.
     xcb_window_t waitForMapped(const std::string &name, testing_support::ChildProcess &program);
     // A top-level window named `name` that is mapped already; XCB_WINDOW_NONE if there is none.
     xcb_window_t findMapped(const std::string &name) const;
