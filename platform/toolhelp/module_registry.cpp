@@ -79,10 +79,11 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         ScannedFile *file;
     };
     std::vector<Fresh> fresh;
+    bool replaced = false;
     for (ScannedFile &file : files) {
         std::uint32_t place = find(file.id);
         if (place != FileIndex::kAbsent && !stillTheFile(files_[place], file.path)) {
-            replace(place);
+            files_[place].replaced = replaced = true;
             place = FileIndex::kAbsent;
         }
         if (place == FileIndex::kAbsent) {
@@ -92,6 +93,10 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         files_[place].lastSeen = scan_;
         found.push_back({&file, place});
     }
+    // The files that gave up their identities are no longer found by them,
+    // before the new files take those identities.  One scan shows each
+    // identity once, so the index may wait for the last of them.
+    if (replaced) indexRemembered(remembered());
 
     if (!fresh.empty()) {
         makeRoom(fresh.size());
@@ -199,13 +204,6 @@ void ModuleRegistry::makeRoom(std::size_t count) {
     // A freed name may be an alias below some floor.
     aliasFloor_.clear();
     indexRemembered(remembered() + count);
-}
-
-// The file at `place` has gone for good: its identity now belongs to
-// another file.  It stays remembered, but its identity no longer finds it.
-void ModuleRegistry::replace(std::uint32_t place) {
-    files_[place].replaced = true;
-    indexRemembered(remembered());
 }
 
 // The index holds the files still remembered by their identity, and only

@@ -75,7 +75,6 @@ private:
     std::uint32_t find(FileId id) const { return index_.find(id, idAtPlace()); }
     bool stillTheFile(Remembered &known, std::string_view path);
     void makeRoom(std::size_t count);
-    void replace(std::uint32_t place);
     void indexRemembered(std::size_t room);
     std::uint32_t remember(Remembered file);
     void rank(std::vector<std::uint32_t> added);
