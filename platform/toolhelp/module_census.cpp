@@ -26,6 +26,7 @@ std::pair<ModuleCensus::FileEntry &, bool> ModuleCensus::enter(FileId id) {
     file.round = round_;
     file.usage = 0;
     file.lastProcess = 0;
+    file.otherPaths = kNoPath;
     ++counted_;
     return {file, true};
 }
@@ -44,6 +45,35 @@ void ModuleCensus::setPath(FileEntry &file, std::string_view path) {
     file.pathLength = static_cast<std::uint32_t>(path.size());
 }
 
+// Processes may show one file under different paths (hard links, other
+// mount namespaces), one process too.  The least is the file's path, which
+// keeps the choice the same from scan to scan, whatever the order of the
+// mappings; the others are kept too, for the registry to choose among when
+// the least names no file where the program runs.
+void ModuleCensus::offerPath(FileEntry &file, std::string_view path, bool first) {
+    if (first) {
+        file.otherPaths = kNoPath;
+        setPath(file, path);
+        return;
+    }
+    const int order = path.compare(pathOf(file));
+    if (order == 0) return;
+    if (order > 0) {
+        addOtherPath(file, path);
+        return;
+    }
+    addOtherPath(file, pathOf(file));
+    setPath(file, path);
+}
+
+void ModuleCensus::addOtherPath(FileEntry &file, std::string_view path) {
+    for (std::uint32_t at = file.otherPaths; at != kNoPath; at = others_[at].next)
+        if (otherPathOf(others_[at]) == path) return;
+    others_.push_back({file.otherPaths, static_cast<std::uint32_t>(path.size()), otherText_.size()});
+    otherText_.append(path);
+    file.otherPaths = static_cast<std::uint32_t>(others_.size() - 1);
+}
+
 void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMinor,
                               std::uint64_t inode, std::string_view path, PathForm form, const PathCheck *check) {
     // Only a file has a path that starts with '/': [vdso], anonymous inodes
@@ -55,10 +85,7 @@ void ModuleCensus::addMapping(std::uint32_t deviceMajor, std::uint32_t deviceMin
     const bool counted = !first && file.lastProcess == process_;  // a process counts once
     if (form == PathForm::Escaped && path.find('\\') != std::string_view::npos)
         path = check != nullptr ? decodeMapsPath(path, decoded_, id, *check) : decodeMapsPath(path, decoded_);
-    // Processes may show one file under different paths (hard links, other
-    // mount namespaces), one process too; the least keeps the choice the
-    // same from scan to scan, whatever the order of the mappings.
-    if (first || path < pathOf(file)) setPath(file, path);
+    offerPath(file, path, first);
     if (counted) return;
     file.lastProcess = process_;
     ++file.usage;
@@ -89,7 +116,9 @@ void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size
         auto [file, fresh] = enter(theirs.id);
         const bool first = fresh || file.usage == 0;
         // Copied: both entries keep their room for the next round.
-        if (first || theirPath < pathOf(file)) setPath(file, theirPath);
+        offerPath(file, theirPath, first);
+        for (std::uint32_t at = theirs.otherPaths; at != kNoPath; at = other.others_[at].next)
+            addOtherPath(file, other.otherPathOf(other.others_[at]));
         // No process of this census's has counted it since: a later
         // beginProcess() starts above 0.
         if (first) file.lastProcess = 0;
@@ -105,6 +134,8 @@ void ModuleCensus::clear() {
         drop();
     counted_ = 0;
     process_ = 0;
+    others_.clear();
+    otherText_.clear();
 }
 
 // Forgets every entry; the index shrinks to what the last round needed.
@@ -120,7 +151,11 @@ std::vector<ScannedFile> ModuleCensus::takeFiles() {
     std::vector<ScannedFile> found;
     found.reserve(counted_);
     for (const FileEntry &file : entries_)
-        if (file.round == round_ && file.usage > 0) found.push_back({file.id, std::string(pathOf(file)), file.usage});
+        if (file.round == round_ && file.usage > 0) {
+            ScannedFile &taken = found.emplace_back(ScannedFile{file.id, std::string(pathOf(file)), file.usage});
+            for (std::uint32_t at = file.otherPaths; at != kNoPath; at = others_[at].next)
+                taken.otherPaths.emplace_back(otherPathOf(others_[at]));
+        }
     clear();
     return found;
 }

@@ -73,19 +73,34 @@ private:
         std::uint32_t round = 0;  // counted since the census was emptied when round_
         std::uint32_t usage = 0;  // 0 once given to another census
         std::uint32_t lastProcess = 0;
+        std::uint32_t otherPaths = kNoPath;  // the first of the other paths processes show, in others_
     };
+
+    // A path other than the least that processes show for one file: rare
+    // (hard links, other mount namespaces), so kept apart, in a list per file.
+    struct OtherPath {
+        std::uint32_t next;
+        std::uint32_t length;
+        std::size_t start;  // in otherText_
+    };
+    static constexpr std::uint32_t kNoPath = UINT32_MAX;
 
     // The entry of `id`, and whether it is new to this round: an entry of an
     // earlier round starts afresh.
     std::pair<FileEntry &, bool> enter(FileId id);
     std::string_view pathOf(const FileEntry &file) const { return {text_.data() + file.pathStart, file.pathLength}; }
     void setPath(FileEntry &file, std::string_view path);
+    void offerPath(FileEntry &file, std::string_view path, bool first);
+    void addOtherPath(FileEntry &file, std::string_view path);
+    std::string_view otherPathOf(const OtherPath &other) const { return {otherText_.data() + other.start, other.length}; }
     void drop();
 
     std::vector<FileEntry> entries_;
     FileIndex index_;
     std::string text_;         // every entry's path; a path replaced by a longer one leaves its bytes behind
     std::size_t textLeft_ = 0;  // bytes of text_ no entry's path holds
+    std::vector<OtherPath> others_;  // of this round
+    std::string otherText_;
     std::string decoded_;  // reused for each escaped path
     std::uint32_t process_ = 0;
     std::uint32_t round_ = 1;

@@ -20,12 +20,11 @@ bool byName(std::string_view a, std::string_view b) {
     return compareNoCase(foldedPrefix(a), a, foldedPrefix(b), b) < 0;
 }
 
-// A fingerprint of the base name of `path`, eight bytes at a time: it runs
-// for every file of every scan.
-std::uint64_t baseNameHash(std::string_view path) {
-    const void *slash = ::memrchr(path.data(), '/', path.size());
-    const char *name = slash != nullptr ? static_cast<const char *>(slash) + 1 : path.data();
-    const std::size_t length = static_cast<std::size_t>(path.data() + path.size() - name);
+// A fingerprint of `path`, eight bytes at a time: it runs for every file of
+// every scan.
+std::uint64_t pathHash(std::string_view path) {
+    const char *name = path.data();
+    const std::size_t length = path.size();
     const auto word = [&](std::size_t at) {
         std::uint64_t bytes;
         std::memcpy(&bytes, name + at, sizeof bytes);
@@ -62,36 +61,73 @@ void keepFirst(std::vector<ScannedFile> &files, std::size_t capacity) {
 
 ModuleRegistry::ModuleRegistry(std::size_t capacity) : capacity_(std::min(capacity, kMaxModules)) {}
 
-std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> files) {
+// A new file, with what its naming compares, found once: the sort below
+// compares each many times.
+struct ModuleRegistry::Fresh {
+    ScannedFile *file;
+    std::size_t stem;
+    PathStanding standing;
+};
+
+namespace {
+
+// The kernel's mark after a path is the file's own name when the whole
+// path, mark and all, names the file.
+bool markIsName(const ScannedFile &file, PathStanding standing) {
+    return standing == PathStanding::Here && file.path.ends_with(kDeletedMark);
+}
+
+// The path a record shows: a path that names nothing here says so.
+std::string shownPath(std::string &path, PathStanding standing) {
+    if (standing == PathStanding::Elsewhere) {
+        std::string shown(utf8Prefix(path, kModulePathBytes - kElsewhereMark.size()));
+        shown += kElsewhereMark;
+        return shown;
+    }
+    const std::string_view kept = utf8Prefix(path, kModulePathBytes);
+    if (kept.size() == path.size()) return std::move(path);
+    return std::string(kept);
+}
+
+}  // namespace
+
+std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> files, const PathLookup *lookup) {
     ++scan_;
     keepFirst(files, capacity_);
+
+    // Where each file stands: remembered under the path it shows now, or to
+    // be looked up.
+    std::vector<std::uint32_t> places(files.size());
+    std::vector<std::uint64_t> hashes(files.size());
+    std::vector<PathStanding> standings(files.size(), PathStanding::Here);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        places[i] = find(files[i].id);
+        hashes[i] = pathHash(files[i].path);
+    }
+    lookUp(files, places, hashes, standings, lookup);
 
     struct Found {
         ScannedFile *file;
         std::uint32_t place;
+        PathStanding standing;
     };
     std::vector<Found> found;
     found.reserve(files.size());
-    // New files with their stem's length, found once: the sort below
-    // compares each many times.
-    struct Fresh {
-        std::size_t stem;
-        ScannedFile *file;
-    };
     std::vector<Fresh> fresh;
     bool replaced = false;
-    for (ScannedFile &file : files) {
-        std::uint32_t place = find(file.id);
-        if (place != FileIndex::kAbsent && !stillTheFile(files_[place], file.path)) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ScannedFile &file = files[i];
+        std::uint32_t place = places[i];
+        if (place != FileIndex::kAbsent && !stillTheFile(files_[place], file, hashes[i], standings[i])) {
             files_[place].replaced = replaced = true;
             place = FileIndex::kAbsent;
         }
         if (place == FileIndex::kAbsent) {
-            fresh.push_back({moduleStem(file.path).size(), &file});
+            fresh.push_back({&file, moduleStem(file.path, markIsName(file, standings[i])).size(), standings[i]});
             continue;
         }
         files_[place].lastSeen = scan_;
-        found.push_back({&file, place});
+        found.push_back({&file, place, standings[i]});
     }
     // The files that gave up their identities are no longer found by them,
     // before the new files take those identities.  One scan shows each
@@ -102,24 +138,38 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         makeRoom(fresh.size());
         std::vector<std::uint32_t> added;
         added.reserve(fresh.size());
-        // The same machine gives the same names: libbabeltrace is named
-        // before libbabeltrace-ctf, so it keeps "libbabelt".
+        // Who has the name a file asks for, the same on one machine every
+        // run: a file that is what its path says before an impostor of
+        // another namespace or a memory file; libbabeltrace before
+        // libbabeltrace-ctf, so it keeps "libbabelt"; a library many
+        // processes map before a stray copy.
         std::sort(fresh.begin(), fresh.end(), [](const Fresh &a, const Fresh &b) {
+            const bool aHere = a.standing == PathStanding::Here, bHere = b.standing == PathStanding::Here;
+            if (aHere != bHere) return aHere;
             if (a.stem != b.stem) return a.stem < b.stem;
+            if (a.file->usage != b.file->usage) return a.file->usage > b.file->usage;
             if (const int byPath = a.file->path.compare(b.file->path)) return byPath < 0;
             return byIdentity(a.file->id, b.file->id);
         });
-        for (const Fresh &f : fresh) {
-            ScannedFile *file = f.file;
+        // Every file that can have its own name first, then the aliases.
+        std::vector<std::string> names(fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            std::string name = moduleNameForPath(fresh[i].file->path, markIsName(*fresh[i].file, fresh[i].standing));
+            if (takeName(name)) names[i] = std::move(name);
+        }
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            ScannedFile *file = fresh[i].file;
+            const bool own = markIsName(*file, fresh[i].standing);
             Remembered entry;
             entry.id = file->id;
-            entry.asked = askedName(file->path);
-            entry.baseName = baseNameHash(file->path);
-            entry.name = freeName(file->path);
+            entry.asked = askedName(file->path, own);
+            entry.pathHash = pathHash(file->path);
+            entry.standing = fresh[i].standing;
+            entry.name = names[i].empty() ? freeAlias(entry.asked) : std::move(names[i]);
             entry.handle = freeHandle(file->id);
             entry.lastSeen = scan_;
             const std::uint32_t place = remember(std::move(entry));
-            found.push_back({file, place});
+            found.push_back({file, place, fresh[i].standing});
             added.push_back(place);
         }
         rank(std::move(added));
@@ -140,24 +190,69 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
         record.name = as.name;
         record.handle = as.handle;
         record.usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(f.file->usage, 0xFFFF));
-        // The path moves into its record unless it must be cut.
-        const std::string_view kept = utf8Prefix(f.file->path, kModulePathBytes);
-        if (kept.size() == f.file->path.size())
-            record.path = std::move(f.file->path);
-        else
-            record.path = std::string(kept);
+        record.path = shownPath(f.file->path, f.standing);
     }
     return records;
 }
 
-// Whether the remembered file `known` is the one a scan shows under `path`
-// with its identity: a path that asks for another name is another file.
-// Mostly the base name is the one of the scan before, which a hash tells.
-bool ModuleRegistry::stillTheFile(Remembered &known, std::string_view path) {
-    const std::uint64_t baseName = baseNameHash(path);
-    if (baseName == known.baseName) return true;
-    if (!equalNoCase(askedName(path), known.asked)) return false;
-    known.baseName = baseName;
+// Where each file's path leads: remembered for a file seen under that path
+// before, else asked of `lookup`, all at once.  A file that processes show
+// under several paths shows the least that names it here.
+void ModuleRegistry::lookUp(std::vector<ScannedFile> &files, const std::vector<std::uint32_t> &places,
+                            std::vector<std::uint64_t> &hashes, std::vector<PathStanding> &standings,
+                            const PathLookup *lookup) {
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::uint32_t place = places[i];
+        if (place != FileIndex::kAbsent && files_[place].pathHash == hashes[i] && files[i].otherPaths.empty())
+            standings[i] = files_[place].standing;
+        else if (lookup != nullptr)
+            asked.push_back(i);
+        else
+            standings[i] = files[i].path.ends_with(kDeletedMark) ? PathStanding::Deleted : PathStanding::Here;
+    }
+    if (asked.empty()) return;
+
+    std::vector<PathQuestion> questions;
+    for (const std::size_t i : asked) {
+        questions.push_back({files[i].path, files[i].id});
+        for (const std::string &other : files[i].otherPaths) questions.push_back({other, files[i].id});
+    }
+    lookup->answer(questions);
+
+    std::size_t at = 0;
+    for (const std::size_t i : asked) {
+        ScannedFile &file = files[i];
+        const std::size_t paths = 1 + file.otherPaths.size();
+        const PathQuestion *first = &questions[at];
+        at += paths;
+        if (first->names) {
+            standings[i] = PathStanding::Here;
+            continue;
+        }
+        // The other paths in byte order: the least that names the file.
+        std::size_t best = paths;
+        for (std::size_t k = 1; k < paths; ++k)
+            if (first[k].names && (best == paths || file.otherPaths[k - 1] < file.otherPaths[best - 1])) best = k;
+        if (best != paths) {
+            std::swap(file.path, file.otherPaths[best - 1]);
+            hashes[i] = pathHash(file.path);
+            standings[i] = PathStanding::Here;
+        } else {
+            standings[i] = file.path.ends_with(kDeletedMark) ? PathStanding::Deleted : PathStanding::Elsewhere;
+        }
+    }
+}
+
+// Whether the remembered file `known` is the one a scan shows under its
+// path with its identity: a path that asks for another name is another
+// file.  Mostly the path is the one of the scan before, which a hash tells.
+bool ModuleRegistry::stillTheFile(Remembered &known, const ScannedFile &file, std::uint64_t hash,
+                                  PathStanding standing) {
+    if (hash == known.pathHash) return true;
+    if (!equalNoCase(askedName(file.path, markIsName(file, standing)), known.asked)) return false;
+    known.pathHash = hash;
+    known.standing = standing;
     return true;
 }
 
@@ -227,11 +322,12 @@ void ModuleRegistry::rank(std::vector<std::uint32_t> added) {
     for (std::uint32_t i = 0; i < byName_.size(); ++i) files_[byName_[i]].rank = i;
 }
 
-std::string ModuleRegistry::freeName(std::string_view path) {
-    std::string name = moduleNameForPath(path);
-    std::string folded = lowercase(name);
-    if (heldNames_.insert(folded).second) return name;
+// Holds `name` for a new file, when no file holds it.
+bool ModuleRegistry::takeName(const std::string &name) { return heldNames_.insert(lowercase(name)).second; }
 
+// The alias of `name` with the smallest number no file holds, held.
+std::string ModuleRegistry::freeAlias(const std::string &name) {
+    const std::string folded = lowercase(name);
     unsigned &floor = aliasFloor_.try_emplace(folded, 1u).first->second;
     for (unsigned n = floor;; ++n) {
         std::string suffix(1, '~');

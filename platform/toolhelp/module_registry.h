@@ -14,14 +14,16 @@
 #include "toolhelp/file_index.h"
 #include "toolhelp/module_rules.h"
 #include "toolhelp/module_snapshot.h"
+#include "toolhelp/path_lookup.h"
 
 namespace platform::toolhelp {
 
 // What a scan found of one file, before it has a name and a handle.
 struct ScannedFile {
     FileId id;
-    std::string path;  // decoded and whole
+    std::string path;  // decoded and whole: the least of the paths processes show
     std::uint32_t usage = 0;
+    std::vector<std::string> otherPaths = {};  // the others, when processes show more than one
 };
 
 class ModuleRegistry {
@@ -36,10 +38,22 @@ public:
     // first time takes the name it asks for when no remembered file holds
     // it (names compare without regard to case), else an alias: that name
     // cut, on a character boundary, so that "~N" fits in nine bytes, with
-    // the smallest free N.  New files are named shortest stem first, then by
-    // path, so one machine gives the same names every run.  Handles start
-    // from preferredHandle() and move to the next free value on a clash,
-    // staying within 1..0x7FFF while that range has room.
+    // the smallest free N.  Every new file that can have the name it asks
+    // for has it before any takes an alias, so an alias is never the very
+    // name another new file asks for (a file named "libfoo~1.so").  Among new
+    // files that ask for one name, a file that is what its path says comes
+    // first, then the shorter stem, then the file more processes map, then
+    // the path, so one machine gives the same names every run.  Handles
+    // start from preferredHandle() and move to the next free value on a
+    // clash, staying within 1..0x7FFF while that range has room.
+    //
+    // `lookup` tells whether a path names its file where the program runs:
+    // a file whose path does not (another mount namespace's) shows its path
+    // with kElsewhereMark after it, unless another path that processes show
+    // for it does name it, which it then shows.  A file is looked up when it
+    // is first seen under its path (and each scan while processes show it
+    // under several).  Without a lookup every path is taken to name its
+    // file but those the kernel marks as removed.
     //
     // A file is known by its device and inode, which the file system gives
     // to a new file once the old one is deleted: a remembered identity that
@@ -50,7 +64,7 @@ public:
     // When a scan brings more new files than there is room for, the files
     // not seen for the longest time are forgotten.  A scan of more files
     // than the capacity keeps those first by stem, then by path.
-    std::vector<ModuleRecord> recordsFor(std::vector<ScannedFile> files);
+    std::vector<ModuleRecord> recordsFor(std::vector<ScannedFile> files, const PathLookup *lookup = nullptr);
 
     std::size_t remembered() const { return files_.size() - free_.size(); }
 
@@ -60,7 +74,8 @@ private:
     struct Remembered {
         FileId id;
         std::string asked;          // the name its path asked for (askedName)
-        std::uint64_t baseName = 0;  // a hash of its path's base name when last seen
+        std::uint64_t pathHash = 0;  // a hash of its path when last seen
+        PathStanding standing = PathStanding::Here;  // of that path
         std::string name;
         std::uint16_t handle = 0;
         std::uint64_t lastSeen = 0;  // the scan that last saw the file
@@ -73,12 +88,16 @@ private:
         return [this](std::uint32_t place) { return files_[place].id; };
     }
     std::uint32_t find(FileId id) const { return index_.find(id, idAtPlace()); }
-    bool stillTheFile(Remembered &known, std::string_view path);
+    struct Fresh;
+    void lookUp(std::vector<ScannedFile> &files, const std::vector<std::uint32_t> &places,
+                std::vector<std::uint64_t> &hashes, std::vector<PathStanding> &standings, const PathLookup *lookup);
+    bool stillTheFile(Remembered &known, const ScannedFile &file, std::uint64_t pathHash, PathStanding standing);
     void makeRoom(std::size_t count);
     void indexRemembered(std::size_t room);
     std::uint32_t remember(Remembered file);
     void rank(std::vector<std::uint32_t> added);
-    std::string freeName(std::string_view path);
+    bool takeName(const std::string &name);
+    std::string freeAlias(const std::string &name);
     std::uint16_t freeHandle(FileId id);
 
     std::size_t capacity_;

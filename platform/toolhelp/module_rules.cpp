@@ -16,10 +16,9 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
-std::string_view moduleStem(std::string_view path) {
+std::string_view moduleStem(std::string_view path, bool markIsName) {
     // A removed file keeps its old name; the kernel's mark is no part of it.
-    constexpr std::string_view deletedMark = " (deleted)";
-    if (path.ends_with(deletedMark)) path.remove_suffix(deletedMark.size());
+    if (!markIsName && path.ends_with(kDeletedMark)) path.remove_suffix(kDeletedMark.size());
     std::string_view base = path;
     if (const auto slash = base.rfind('/'); slash != std::string_view::npos)
         base.remove_prefix(slash + 1);
@@ -29,12 +28,14 @@ std::string_view moduleStem(std::string_view path) {
     return base.substr(0, base.find('.'));
 }
 
-std::string_view askedName(std::string_view path) {
-    const std::string_view stem = moduleStem(path);
+std::string_view askedName(std::string_view path, bool markIsName) {
+    const std::string_view stem = moduleStem(path, markIsName);
     return stem.empty() ? std::string_view("?") : utf8Prefix(stem, kModuleNameBytes);
 }
 
-std::string moduleNameForPath(std::string_view path) { return std::string(askedName(path)); }
+std::string moduleNameForPath(std::string_view path, bool markIsName) {
+    return std::string(askedName(path, markIsName));
+}
 
 std::uint64_t mixFileId(FileId id) {
     return mix64(id.inode ^ (id.device * 0x9E3779B97F4A7C15ull));

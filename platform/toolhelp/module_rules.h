@@ -34,16 +34,19 @@ struct FileIdHash {
 // dropped.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
+// What the kernel writes after the path of a file removed while mapped.
+inline constexpr std::string_view kDeletedMark = " (deleted)";
+
 // The file's base name up to its first '.', before any cut.  Leading dots
 // are skipped first (".profile" gives "profile"); the kernel's " (deleted)"
-// after a removed file's path is left out.  Empty for a base name of nothing
-// but dots.
-std::string_view moduleStem(std::string_view path);
+// after a removed file's path is left out, unless `markIsName`: the file's
+// own name ends so.  Empty for a base name of nothing but dots.
+std::string_view moduleStem(std::string_view path, bool markIsName = false);
 
 // The name a file asks for: its stem cut to kModuleNameBytes, or "?" when
 // the stem is empty.
-std::string_view askedName(std::string_view path);
-std::string moduleNameForPath(std::string_view path);
+std::string_view askedName(std::string_view path, bool markIsName = false);
+std::string moduleNameForPath(std::string_view path, bool markIsName = false);
 
 // The handle a file asks for: nonzero, at most 0x7FFF (so it prints as a
 // positive 16-bit number), from the file's identity alone.

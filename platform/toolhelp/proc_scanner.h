@@ -31,6 +31,12 @@ enum class MapsReader {
 // kernel's own locks gain little.
 inline constexpr std::size_t kMaxScanThreads = 16;
 
+// Whether a scan looks each file's path up where the program runs, to tell
+// a file from one of another mount namespace shown under the same path
+// (ModuleRegistry::recordsFor).  Automatic looks up on the real /proc,
+// whose paths are this host's, not on a made tree.
+enum class PathLookups { Automatic, On, Off };
+
 struct ProcScanOptions {
     std::string procRoot = "/proc";
     MapsReader reader = MapsReader::Automatic;
@@ -38,6 +44,7 @@ struct ProcScanOptions {
     // Threads that read /proc at once: 0 = one per CPU this process may run
     // on (at most kMaxScanThreads), 1 = the calling thread alone.
     std::size_t threads = 0;
+    PathLookups lookUpPaths = PathLookups::Automatic;
 };
 
 class ProcScanner {

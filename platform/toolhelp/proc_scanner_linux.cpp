@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -148,6 +149,52 @@ public:
 private:
     int procRoot_;
     std::string_view pid_;
+};
+
+// Whether `path`, looked up in this process's mount namespace, is the file
+// `id`.  Neither an automount nor a network file system's server is woken
+// for it.  A lookup that cannot tell (a folder this process may not search,
+// a path too long for one call) does not hold it against the file: only a
+// path that leads nowhere or to another file does.
+bool namesHere(const std::string &path, FileId id) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_INO, &status) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return FileId{deviceNumber(status.stx_dev_major, status.stx_dev_minor), status.stx_ino} == id;
+}
+
+// Below this many paths to look up, the caller looks them up alone.
+constexpr std::size_t kParallelLookups = 256;
+
+// Answers the registry's questions on the scan's threads: the first scan
+// looks up every file, about a microsecond each.
+class HostPathLookup final : public PathLookup {
+public:
+    HostPathLookup(ScanWorkers *workers, std::size_t lanes) : workers_(workers), lanes_(lanes) {}
+
+    void answer(std::span<PathQuestion> questions) const override {
+        std::atomic<std::size_t> next{0};
+        const auto work = [&](std::size_t) {
+            std::string path;  // NUL-terminated for the call
+            for (;;) {
+                const std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+                if (begin >= questions.size()) return;
+                for (std::size_t i = begin; i < std::min(begin + kChunk, questions.size()); ++i) {
+                    path.assign(questions[i].path);
+                    questions[i].names = namesHere(path, questions[i].id);
+                }
+            }
+        };
+        if (workers_ == nullptr || lanes_ < 2 || questions.size() < kParallelLookups)
+            work(0);
+        else
+            workers_->run(lanes_, work);
+    }
+
+private:
+    static constexpr std::size_t kChunk = 32;
+    ScanWorkers *workers_;
+    std::size_t lanes_;
 };
 
 // A process directory's name as the listing gave it, or a requested process
@@ -564,7 +611,10 @@ Result<std::vector<ModuleRecord>> ProcScanner::complete(Reading &reading) {
             shard.clear();
         }
     }
-    std::vector<ModuleRecord> records = registry_.recordsFor(std::move(files));
+    const bool lookUp = options_.lookUpPaths == PathLookups::On ||
+                        (options_.lookUpPaths == PathLookups::Automatic && options_.procRoot == "/proc");
+    const HostPathLookup lookup(workers_.get(), count);
+    std::vector<ModuleRecord> records = registry_.recordsFor(std::move(files), lookUp ? &lookup : nullptr);
     if (reading.failure) return Failure{*reading.failure};
     return records;
 }
