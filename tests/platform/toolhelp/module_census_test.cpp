@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,6 +154,38 @@ TEST(ModuleCensus, AbsorbedCensusCountsAsIfItsProcessesWereAddedHere) {
     EXPECT_EQ(records[2].usage, 1);
     EXPECT_TRUE(theirs.takeRecords(registry).empty()) << "what a census gave no longer counts there";
     EXPECT_TRUE(last.takeRecords(registry).empty());
+}
+
+// Besides the least path, a file keeps every other path it was shown under,
+// each once, through merges, for this round only: the registry chooses the
+// least that names the file where the program runs.
+TEST(ModuleCensus, KeepsEveryOtherPathOfAFileOnceForItsRound) {
+    ModuleCensus mine, theirs;
+    theirs.beginProcess();
+    theirs.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
+    theirs.beginProcess();
+    theirs.addMapping(8, 1, 1, "/c/libc.so.6", PathForm::Raw);
+    for (const char *path : {"/c/libc.so.6", "/usr/lib/libc.so.6", "/b/libc.so.6", "/c/libc.so.6"}) {
+        mine.beginProcess();
+        mine.addMapping(8, 1, 1, path, PathForm::Raw);
+        mine.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
+    }
+    mine.absorbShard(theirs, 0, 1);
+    auto files = mine.takeFiles();
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.id.inode < b.id.inode; });
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].path, "/b/libc.so.6");
+    std::sort(files[0].otherPaths.begin(), files[0].otherPaths.end());
+    EXPECT_EQ(files[0].otherPaths, (std::vector<std::string>{"/c/libc.so.6", "/usr/lib/libc.so.6"}));
+    EXPECT_EQ(files[0].usage, 6);
+    EXPECT_TRUE(files[1].otherPaths.empty());
+
+    mine.beginProcess();
+    mine.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
+    files = mine.takeFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].path, "/usr/lib/libc.so.6");
+    EXPECT_TRUE(files[0].otherPaths.empty()) << "the paths of the round before";
 }
 
 // Shards split the files between the censuses that take them: together they

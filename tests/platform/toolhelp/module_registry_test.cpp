@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,33 @@ using platform::toolhelp::ModuleRegistry;
 using platform::toolhelp::preferredHandle;
 using platform::toolhelp::ScannedFile;
 
-// Files of a row, told apart by path: the same path is the same file.
+using platform::toolhelp::PathLookup;
+using platform::toolhelp::PathQuestion;
+
+// Every path names its file here but those of the files whose inodes are
+// in `elsewhere`: another namespace's, or removed.  Counts the questions.
+class PathsHere final : public PathLookup {
+public:
+    std::set<std::uint64_t> elsewhere;
+    std::set<std::string> elsewherePaths;  // of any file
+    mutable std::vector<std::string> asked;
+    void answer(std::span<PathQuestion> questions) const override {
+        for (PathQuestion &q : questions) {
+            q.names = !elsewhere.count(q.id.inode) && !elsewherePaths.count(std::string(q.path));
+            asked.emplace_back(q.path);
+        }
+    }
+};
+
+// Files of a row, told apart by path: the same path is the same file.  A
+// tag after '|' makes another file of the same path ("/l/libz.so|ns").
 class Files {
 public:
-    ScannedFile operator()(const std::string &path) {
-        const auto [it, inserted] = inodes_.try_emplace(path, inodes_.size() + 1);
-        return ScannedFile{FileId{0x0801, it->second}, path, 1};
+    FileId id(const std::string &file) {
+        const auto [it, inserted] = inodes_.try_emplace(file, inodes_.size() + 1);
+        return FileId{0x0801, it->second};
     }
+    ScannedFile operator()(const std::string &file) { return ScannedFile{id(file), file.substr(0, file.find('|')), 1}; }
     std::vector<ScannedFile> scan(const std::vector<std::string> &paths) {
         std::vector<ScannedFile> files;
         for (const std::string &path : paths) files.push_back((*this)(path));
@@ -50,7 +71,10 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
         std::vector<std::vector<std::string>> scans;
         std::map<std::string, std::string> lastNames;  // path: name, in the last scan
         std::size_t capacity = kMaxModules;
+        std::vector<std::string> elsewhere = {};  // files whose paths name no file here: looked up
+        std::map<std::string, std::uint32_t> usage = {};  // of files, when not 1
     };
+    const std::string ns = " (in another mount namespace)";
     const std::string euro = "\xE2\x82\xAC";
     const std::vector<Row> rows = {
         {"a file seen first keeps its plain name; later ones take aliases, shortest stem first",
@@ -82,6 +106,35 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
         {"a file named like an alias holds that name",
          {{"/c/libfoo~1.so"}, {"/a/libfoo.so", "/b/libfoo.so", "/c/libfoo~1.so"}},
          {{"/c/libfoo~1.so", "libfoo~1"}, {"/a/libfoo.so", "libfoo"}, {"/b/libfoo.so", "libfoo~2"}}},
+        {"in one scan, every file that can have its own name has it before aliases are given",
+         {{"/a/libfoo.so", "/b/libfoo.so", "/c/libfoo~1.so"}},
+         {{"/c/libfoo~1.so", "libfoo~1"}, {"/a/libfoo.so", "libfoo"}, {"/b/libfoo.so", "libfoo~2"}}},
+        {"a file that is what its path says keeps its name against another namespace's under that path",
+         {{"/usr/lib/libz.so.1|bound over in a container", "/usr/lib/libz.so.1"}},
+         {{"/usr/lib/libz.so.1", "libz"}, {"/usr/lib/libz.so.1" + ns, "libz~1"}},
+         kMaxModules,
+         {"/usr/lib/libz.so.1|bound over in a container"},
+         {{"/usr/lib/libz.so.1|bound over in a container", 40}}},
+        {"and against a memory file named like it",
+         {{"/memfd:x/../../usr/lib/libc.so.6 (deleted)", "/usr/lib/libc.so.6"}},
+         {{"/usr/lib/libc.so.6", "libc"}, {"/memfd:x/../../usr/lib/libc.so.6 (deleted)", "libc~1"}},
+         kMaxModules,
+         {"/memfd:x/../../usr/lib/libc.so.6 (deleted)"},
+         {{"/memfd:x/../../usr/lib/libc.so.6 (deleted)", 9}}},
+        {"and against a removed file, also without a lookup",
+         {{"/a/libold.so (deleted)", "/b/libold.so"}},
+         {{"/b/libold.so", "libold"}, {"/a/libold.so (deleted)", "libold~1"}}},
+        {"among files of one standing and stem, the one more processes map comes first",
+         {{"/a/libq.so", "/b/libq.so"}},
+         {{"/b/libq.so", "libq"}, {"/a/libq.so", "libq~1"}},
+         kMaxModules,
+         {},
+         {{"/b/libq.so", 3}}},
+        {"a name of its own that ends like the kernel's mark is part of the name",
+         {{"/d/gone (deleted)", "/e/gone (deleted)"}},
+         {{"/e/gone (deleted)", "gone"}, {"/d/gone (deleted)", "gone (del"}},
+         kMaxModules,
+         {"/e/gone (deleted)"}},
         {"a name stays held while its file is away: across a reset, a newcomer gets the next alias",
          {{"/a/x.so", "/b/x.so"}, {"/b/x.so", "/c/x.so"}, {"/a/x.so", "/b/x.so", "/c/x.so"}},
          {{"/a/x.so", "x"}, {"/b/x.so", "x~1"}, {"/c/x.so", "x~2"}}},
@@ -101,8 +154,15 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
         SCOPED_TRACE(row.what);
         ModuleRegistry registry(row.capacity);
         Files files;
+        PathsHere lookup;
+        for (const std::string &file : row.elsewhere) lookup.elsewhere.insert(files.id(file).inode);
         std::vector<ModuleRecord> last;
-        for (const auto &scan : row.scans) last = registry.recordsFor(files.scan(scan));
+        for (const auto &scan : row.scans) {
+            std::vector<ScannedFile> found = files.scan(scan);
+            for (std::size_t i = 0; i < found.size(); ++i)
+                if (row.usage.count(scan[i])) found[i].usage = row.usage.at(scan[i]);
+            last = registry.recordsFor(std::move(found), row.elsewhere.empty() ? nullptr : &lookup);
+        }
         const auto names = namesByPath(last);
         for (const auto &[path, name] : row.lastNames) {
             SCOPED_TRACE(path);
@@ -152,6 +212,57 @@ TEST(ModuleRegistry, AnInodeGivenToANewFileIsAModuleOfItsOwn) {
     ASSERT_EQ(later.size(), 2u);
     EXPECT_EQ(later[0], fresh) << "the new file keeps its name and handle";
     EXPECT_EQ(later[1].name, "tvold~1") << "the name of the file that went stays held";
+}
+
+// A file that processes show under several paths (a folder bound into a
+// container at another place) shows the least path that names it where the
+// program runs; one that none names shows its least path, marked.  A path is
+// looked up when the file is first seen under it, and the answer kept.
+TEST(ModuleRegistry, APathThatNamesNoFileHereIsMarkedAndLookedUpOnce) {
+    const std::string ns = " (in another mount namespace)";
+    const FileId shared{0x0801, 7};
+    struct Row {
+        const char *what;
+        std::set<std::string> elsewhere;
+        std::string shown;
+    };
+    const std::vector<Row> rows = {
+        {"the least names it", {}, "/a/ns/x.so"},
+        {"the least that names it", {"/a/ns/x.so"}, "/b/x.so"},
+        {"none names it", {"/a/ns/x.so", "/b/x.so", "/c/x.so"}, "/a/ns/x.so" + ns},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ModuleRegistry registry;
+        PathsHere lookup;
+        lookup.elsewherePaths = row.elsewhere;
+        for (int scan = 0; scan < 2; ++scan) {
+            const auto records = registry.recordsFor({{shared, "/a/ns/x.so", 2, {"/c/x.so", "/b/x.so"}}}, &lookup);
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].path, row.shown);
+            EXPECT_EQ(records[0].name, "x");
+        }
+    }
+
+    ModuleRegistry registry;
+    PathsHere lookup;
+    lookup.elsewherePaths = {"/q/y.so"};
+    const FileId file{0x0801, 8};
+    EXPECT_EQ(registry.recordsFor({{file, "/p/y.so", 1}}, &lookup).at(0).path, "/p/y.so");
+    EXPECT_EQ(registry.recordsFor({{file, "/p/y.so", 1}}, &lookup).at(0).path, "/p/y.so");
+    EXPECT_EQ(lookup.asked, std::vector<std::string>{"/p/y.so"}) << "a path seen before is not looked up again";
+    const ModuleRecord moved = registry.recordsFor({{file, "/q/y.so", 1}}, &lookup).at(0);
+    EXPECT_EQ(moved.path, "/q/y.so" + ns) << "a path seen for the first time is";
+    EXPECT_EQ(moved.name, "y");
+    EXPECT_EQ(registry.recordsFor({{file, "/q/y.so", 1}}, &lookup).at(0).path, "/q/y.so" + ns);
+    EXPECT_EQ(lookup.asked.size(), 2u);
+
+    // The mark fits within the path's 255 bytes.
+    const std::string deep = "/" + std::string(300, 'd') + "/z.so";
+    lookup.elsewherePaths = {deep};
+    const ModuleRecord cut = registry.recordsFor({{FileId{0x0801, 9}, deep, 1}}, &lookup).at(0);
+    EXPECT_EQ(cut.path.size(), 255u);
+    EXPECT_TRUE(cut.path.ends_with(ns));
 }
 
 // Two files whose preferred handles clash.
