@@ -81,6 +81,9 @@ public:
 
     // Whether it runs with every library loaded.
     bool loaded() const { return loaded_; }
+    // What it reported: 'R' loaded, 'F' failed, 'N' no namespace of its own
+    // could be had; 0 when it said nothing.
+    char status() const { return status_; }
     pid_t pid() const { return process_ ? process_->pid() : -1; }
 
     // Lets it end and reaps it, so its /proc entry is gone.
@@ -90,6 +93,7 @@ private:
     std::optional<ChildProcess> process_;
     int input_ = -1;  // its standard input: it ends when this closes
     bool loaded_ = false;
+    char status_ = 0;
 };
 
 }  // namespace testing_support

@@ -142,8 +142,7 @@ ProbeChild::ProbeChild(const std::vector<std::string> &libraries, const ProbeSta
     ::close(toChild[0]);
     ::close(fromChild[1]);
     input_ = toChild[1];
-    char status = 0;
-    loaded_ = process_->started() && ::read(fromChild[0], &status, 1) == 1 && status == 'R';
+    loaded_ = process_->started() && ::read(fromChild[0], &status_, 1) == 1 && status_ == 'R';
     ::close(fromChild[0]);
 }
 

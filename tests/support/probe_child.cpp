@@ -5,13 +5,20 @@
 // from there.
 //
 // With --cycle N LIBRARY it loads and unloads the library N times and exits.
+// With --bind SOURCE TARGET before the rest, the rest runs in a mount
+// namespace of its own (with a user namespace when it may not make one
+// alone) where SOURCE is bound over TARGET; it reports "N" when it cannot.
+// With --memfd NAME FILE it maps a memory file named NAME that holds FILE's
+// bytes, executable.
 // With --map FILE... it maps each file executable, in the order given,
 // without loading it: one file may so be mapped under several paths, which
 // dlopen would take for one library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,9 +42,69 @@ void *openLibrary(const std::string &path) {
     return dlopen(("./" + path.substr(slash + 1)).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+bool writeText(const char *path, const std::string &text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// A mount namespace of its own whose mounts do not reach the parent's.
+bool enterOwnMountNamespace() {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        if (!writeText("/proc/self/setgroups", "deny") || !writeText("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !writeText("/proc/self/gid_map", gid + " " + gid + " 1"))
+            return false;
+    }
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Waits for standard input to close.
+void holdUntilStopped() {
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+}
+
+// A memory file named `name` with the bytes of `file`, mapped executable.
+int mapMemoryFile(const char *name, const char *file) {
+    const int source = open(file, O_RDONLY | O_CLOEXEC);
+    const int memory = memfd_create(name, MFD_CLOEXEC);
+    bool all = source >= 0 && memory >= 0;
+    char buffer[65536];
+    for (ssize_t got; all && (got = read(source, buffer, sizeof buffer)) > 0;)
+        all = write(memory, buffer, static_cast<std::size_t>(got)) == got;
+    struct stat info {};
+    void *at = MAP_FAILED;
+    if (all && fstat(memory, &info) == 0 && info.st_size > 0)
+        at = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ | PROT_EXEC, MAP_PRIVATE, memory, 0);
+    const char status = at != MAP_FAILED ? 'R' : 'F';
+    if (write(STDOUT_FILENO, &status, 1) != 1 || status != 'R') return 1;
+    holdUntilStopped();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    for (bool entered = false; argc >= 4 && std::string(argv[1]) == "--bind";) {
+        if (!entered && !enterOwnMountNamespace()) {
+            const char status = 'N';
+            return write(STDOUT_FILENO, &status, 1) == 1 ? 2 : 1;
+        }
+        entered = true;
+        if (mount(argv[2], argv[3], nullptr, MS_BIND, nullptr) != 0) {
+            const char status = 'F';
+            return write(STDOUT_FILENO, &status, 1) == 1 ? 2 : 1;
+        }
+        argv[3] = argv[0];
+        argv += 3;
+        argc -= 3;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--memfd") return mapMemoryFile(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "--cycle") {
         for (int i = std::stoi(argv[2]); i > 0; --i) {
             void *library = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);

@@ -140,6 +140,133 @@ TEST_P(LiveProc, AFileOneProcessMapsUnderTwoLinksHasTheLeastPath) {
     }
 }
 
+// The path of the first file whose name begins with `name` that `pid` maps
+// executable, read from its maps apart from the scanner.
+std::string mappedPath(pid_t pid, const std::string &name) {
+    std::ifstream lines("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(lines, line);) {
+        const auto parsed = platform::toolhelp::parseMapsLine(line);
+        if (parsed && parsed->executable && parsed->path.find("/" + name) != std::string_view::npos)
+            return std::string(parsed->path);
+    }
+    return {};
+}
+
+const std::string kElsewhere = " (in another mount namespace)";
+
+// Files that are not what their paths say where the program runs never take
+// the names of those that are, however many processes map them: a file
+// bound over a real library's path in a mount namespace of its own, a file
+// of a folder that only that namespace has, and a memory file named like
+// the real libc.  Their paths show the mark; the real ones stay plain.
+TEST_P(LiveProc, FilesThatAreNotWhatTheirPathsSayNeverTakeTheRealNames) {
+    namespace fs = std::filesystem;
+    const fs::path root = library.tree.root();
+    for (const char *folder : {"lib", "alt", "only", "empty", "share", "b0"}) fs::create_directory(root / folder);
+    const std::string real = (root / "lib/libzqns.so").string(), bound = (root / "alt/libzqns.so").string();
+    fs::copy_file(testing_support::probeLibrary(), real);
+    fs::copy_file(testing_support::probeLibrary(), bound);
+    const std::string boundOverLibz = (root / "alt/libzqimp.so").string();
+    fs::copy_file(testing_support::probeLibrary(), boundOverLibz);
+    fs::copy_file(testing_support::probeLibrary(), root / "only/libzqonly.so");
+    const std::string only = (root / "empty/libzqonly.so").string();  // in the namespace alone
+
+    ProbeChild zlib({"libz.so.1"});
+    ASSERT_TRUE(zlib.loaded()) << "this host has no libz.so.1";
+    const std::string libz = mappedPath(zlib.pid(), "libz.so.1");
+    const std::string libc = mappedPath(::getpid(), "libc.so.6");
+    ASSERT_FALSE(libz.empty());
+    ASSERT_FALSE(libc.empty());
+
+    std::vector<std::unique_ptr<ProbeChild>> holders;
+    const auto hold = [&](const std::vector<std::string> &how) {
+        holders.push_back(std::make_unique<ProbeChild>(how));
+        return holders.back()->status();
+    };
+    ASSERT_EQ(hold({"--map", real}), 'R');
+    for (int i = 0; i < 2; ++i) {
+        const char status = hold({"--bind", bound, real, "--map", real});
+        if (status == 'N') GTEST_SKIP() << "neither a mount namespace nor a user namespace may be made here";
+        ASSERT_EQ(status, 'R');
+        ASSERT_EQ(hold({"--bind", (root / "only").string(), (root / "empty").string(), "--map", only}), 'R');
+        ASSERT_EQ(hold({"--bind", boundOverLibz, libz, "--map", libz}), 'R');
+        ASSERT_EQ(hold({"--memfd", "x/../.." + libc, testing_support::probeLibrary()}), 'R');
+    }
+    ASSERT_FALSE(fs::exists(only));
+    // One file, shown by a namespace that binds its folder elsewhere under
+    // a path that sorts first: the path that names it here is shown.
+    const std::string shared = (root / "share/libzqsh.so").string(), sharedThere = (root / "b0/libzqsh.so").string();
+    fs::copy_file(testing_support::probeLibrary(), shared);
+    ASSERT_EQ(hold({"--bind", (root / "share").string(), (root / "b0").string(), "--map", sharedThere}), 'R');
+    ASSERT_EQ(hold({"--map", shared}), 'R');
+
+    std::vector<int> pids{::getpid(), zlib.pid()};
+    for (const auto &holder : holders) pids.push_back(holder->pid());
+    ProcScanner scanner({"/proc", GetParam(), pids});
+    const auto records = scanOrFail(scanner);
+    const auto named = [&](const std::string &path) {
+        std::multiset<std::string> names;
+        for (const ModuleRecord &r : records)
+            if (r.path == path) names.insert(r.name);
+        return names;
+    };
+    std::string seen;
+    for (const ModuleRecord &r : records) seen += r.name + " " + std::to_string(r.usage) + " " + r.path + "\n";
+    SCOPED_TRACE(seen);
+    EXPECT_EQ(named(real), std::multiset<std::string>{"libzqns"});
+    EXPECT_EQ(named(real + kElsewhere), std::multiset<std::string>{"libzqns~1"});
+    EXPECT_EQ(named(only + kElsewhere), std::multiset<std::string>{"libzqonly"});
+    EXPECT_EQ(named(shared), std::multiset<std::string>{"libzqsh"});
+    EXPECT_EQ(named(libz), std::multiset<std::string>{"libz"});
+    EXPECT_EQ(named(libz + kElsewhere), std::multiset<std::string>{"libz~1"});
+    EXPECT_EQ(named(libc), std::multiset<std::string>{"libc"});
+    EXPECT_EQ(named("/memfd:x/../.." + libc + " (deleted)"), (std::multiset<std::string>{"libc~1", "libc~2"}));
+}
+
+// What a package upgrade leaves: a library renamed over while a process
+// maps it.  The old file lists on under its name and handle, marked
+// deleted; the new one, loaded by a process started after, is a module of
+// its own, named as new.
+TEST_P(LiveProc, ALibraryRenamedOverWhileMappedListsAsTwoModules) {
+    namespace fs = std::filesystem;
+    const fs::path folder = library.tree.root() / "up";
+    fs::create_directory(folder);
+    const std::string path = (folder / "libqzup.so.1").string(), staged = (folder / ".libqzup.so.1.new").string();
+    fs::copy_file(testing_support::probeLibrary(), path);
+    ProcView view;
+    ASSERT_TRUE(view.valid());
+    ProcScanOptions options{view.root(), GetParam(), {}};
+    options.lookUpPaths = platform::toolhelp::PathLookups::On;
+    ProcScanner scanner(options);
+
+    ProbeChild old({path});
+    ASSERT_TRUE(old.loaded());
+    view.add(old.pid());
+    const auto find = [](const std::vector<ModuleRecord> &records, const std::string &shown) {
+        const auto it = std::find_if(records.begin(), records.end(), [&](const ModuleRecord &r) { return r.path == shown; });
+        return it == records.end() ? std::optional<ModuleRecord>() : *it;
+    };
+    const auto before = find(scanOrFail(scanner), path);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->name, "libqzup");
+
+    fs::copy_file(testing_support::probeLibrary(), staged);
+    fs::rename(staged, path);
+    ProbeChild upgraded({path});
+    ASSERT_TRUE(upgraded.loaded());
+    view.add(upgraded.pid());
+    const auto after = scanOrFail(scanner);
+    SCOPED_TRACE(testing::PrintToString(after));
+    const auto gone = find(after, path + " (deleted)"), fresh = find(after, path);
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(gone->name, before->name);
+    EXPECT_EQ(gone->handle, before->handle);
+    EXPECT_EQ(gone->usage, 1);
+    EXPECT_EQ(fresh->name, "libqzup~1");
+    EXPECT_EQ(fresh->usage, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, LiveProc, ::testing::Values(MapsReader::Text, MapsReader::Query),
                          [](const ::testing::TestParamInfo<MapsReader> &row) {
                              return row.param == MapsReader::Text ? "Text" : "Query";
