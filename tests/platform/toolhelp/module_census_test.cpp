@@ -164,8 +164,9 @@ TEST(ModuleCensus, KeepsEveryOtherPathOfAFileOnceForItsRound) {
     theirs.beginProcess();
     theirs.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
     theirs.beginProcess();
-    theirs.addMapping(8, 1, 1, "/c/libc.so.6", PathForm::Raw);
-    for (const char *path : {"/c/libc.so.6", "/usr/lib/libc.so.6", "/b/libc.so.6", "/c/libc.so.6"}) {
+    theirs.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
+    // "/c" is least until "/b" comes, and not seen after.
+    for (const char *path : {"/c/libc.so.6", "/usr/lib/libc.so.6", "/b/libc.so.6", "/usr/lib/libc.so.6"}) {
         mine.beginProcess();
         mine.addMapping(8, 1, 1, path, PathForm::Raw);
         mine.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
