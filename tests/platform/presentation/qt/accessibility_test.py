@@ -274,6 +274,21 @@ def start_probe(probe_child, library, stack):
     return child
 
 
+def start_namespace_holder(probe_child, source, target, stack):
+    """A child that maps `source` as `target`, bound over it in a mount namespace
+    of its own; None when this machine lets it make none."""
+    child = subprocess.Popen([probe_child, "--bind", source, target, "--map", target],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    stack.callback(stop_process, child)
+    stack.callback(child.stdin.close)
+    ready, _, _ = select.select([child.stdout], [], [], GENEROUS)
+    status = child.stdout.read(1) if ready else b""
+    if status == b"N":
+        return None
+    check(status == b"R", f"the namespace holder did not map its file: {status!r}")
+    return child
+
+
 def press_key(display, key):
     """A key on the keyboard, to the window that has the input focus."""
     subprocess.run(["xdotool", "key", key], check=True, env=dict(os.environ, DISPLAY=display))
@@ -396,6 +411,10 @@ def run_inner(args):
         library = os.path.join(scratch, library_name + "probe.so")
         probe_child = os.path.join(scratch, child_name + "child")
         shutil.copy(args.probe_library, library)
+        # Another file, which a process of another mount namespace maps
+        # under the library's very path.
+        impostor = os.path.join(scratch, "impostor.so")
+        shutil.copy(args.probe_library, impostor)
         shutil.copy(args.probe_child, probe_child)
         program = subprocess.Popen([binary], env=environment)
         stack.callback(stop_process, program)
@@ -429,10 +448,19 @@ def run_inner(args):
         info = find(find(main, "menu bar", ""), "menu item", "Info")
         about_item = find(children(info)[0], "menu item", "About...")
 
-        # A library a child loads after the first record.
+        # A library a child loads after the first record, and another file
+        # under its path in a mount namespace of its own.
         start_probe(probe_child, library, stack)
+        holder = start_namespace_holder(probe_child, impostor, library, stack)
         do_action(list_differences, "Press")
         item = client.wait_for(lambda: (probe_items(diffs, library) or [None])[0], "the probe library listed")
+        if holder is None:
+            print("no mount namespace may be made here: the line of another namespace's file is not checked")
+        else:
+            marked = client.wait_for(lambda: probe_items(diffs, library + " (in another mount namespace)"),
+                                     "the other namespace's file listed")
+            check(len(marked) == 1 and marked[0].name.startswith(library_name[:7] + "~1 "),
+                  f"the other namespace's file reads as an alias, marked: {[i.name for i in marked]}")
         # The handle fills eight places.  One past 0x7FFF reads negative:
         # handles leave 1..0x7FFF once the program remembers 32,767 files,
         # as it may on a busy machine (a fault of the handle rule's own).
