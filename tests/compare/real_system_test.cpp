@@ -199,6 +199,38 @@ std::map<std::string, std::string> linesIn(const std::vector<std::string> &lines
     return found;
 }
 
+// A package upgrade while a program runs: the library it loaded is renamed
+// over by a new copy, which a program started after loads.  The new copy is
+// the new module; the old one, still mapped, is the module of the first
+// record, now marked deleted, and no new line.
+TEST_F(RealSystem, AfterAnUpgradeTheNewCopyOfALoadedLibraryIsNew) {
+    ProbeChild old({libraryPath.string()}, copiedChild);
+    ASSERT_TRUE(old.loaded());
+    FillModuleList(window(), beforeId);
+    const fs::path staged = folder / ("." + libraryName + ".new");
+    fs::copy_file(testing_support::probeLibrary(), staged);
+    fs::rename(staged, libraryPath);
+    ProbeChild upgraded({libraryPath.string()}, copiedChild);
+    ASSERT_TRUE(upgraded.loaded());
+    FillModuleList(window(), afterId);
+
+    byName = 1;
+    byCount = 0;
+    ListDifferences(window(), diffsId, beforeId, afterId);
+    const auto lines = linesIn(listTexts(window(), diffsId), folder);
+    std::string seen;
+    for (const auto &[path, line] : lines) seen += line + "\n";
+    SCOPED_TRACE(seen);
+    ASSERT_EQ(lines.count(libraryPath.string()), 1u);
+    EXPECT_NE(lines.at(libraryPath.string()).rfind(libraryName + "\t", 0), 0u) << "the new copy takes a name of its own";
+    EXPECT_TRUE(lines.at(libraryPath.string()).ends_with("\tso\t" + libraryPath.string()));
+    EXPECT_EQ(lines.count(libraryPath.string() + " (deleted)"), 0u);
+    const auto modules = ownModules(folder);
+    ASSERT_EQ(modules.count(libraryPath.string() + " (deleted)"), 1u);
+    EXPECT_EQ(modules.at(libraryPath.string() + " (deleted)").first, libraryName);
+}
+
+
 // Copies of one library under names that are alike in their first nine
 // bytes, and under one name in two folders: one child loads some before the
 // first record, another the rest after it.
