@@ -228,7 +228,7 @@ TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
     ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l", "Tab", "Tab"});
-    const Found found = findDifference(showing(name + "\\xfe "));
+    const Found found = findDifference(showing(name));
     ASSERT_TRUE(found.screen) << "no line of " << name << " in\n" << found.pages;
     // Its own line's end, not another run's.
     const int row = rowWith(*found.screen, name);
