@@ -51,14 +51,19 @@ static const char *ExtensionOf(const char *fileName, size_t *length)
 
 void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
 {
-    char line[286];
+    /* Each field as a column (EscapeColumn): the count and the handle take
+     * five and eight characters, and four tabs stand between the fields. */
+    char line[COLUMN_SIZE(MAX_MODULE_NAME) + 5 + 8 + COLUMN_SIZE(3) + COLUMN_SIZE(MAX_PATH) + 4];
+    char name[COLUMN_SIZE(MAX_MODULE_NAME)];
+    char type[COLUMN_SIZE(3)];
+    char path[COLUMN_SIZE(MAX_PATH)];
     MODULEENTRY entry;
-    char type[4];
+    char extension[4];
     const char *ext;
     size_t extLength;
 
     memset(line, 0, sizeof line);
-    strcpy(type, "???");
+    strcpy(extension, "???");
     entry.dwSize = sizeof(MODULEENTRY);
     ext = NULL;
 
@@ -72,14 +77,17 @@ void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
      * is none, and neither is a version number. */
     ext = ExtensionOf(FileNameOf(entry.szExePath), &extLength);
     if (ext && extLength < 4) {
-        memcpy(type, ext, extLength);
-        type[extLength] = '\0';
+        memcpy(extension, ext, extLength);
+        extension[extLength] = '\0';
     }
 
     /* The count is never negative; the handle shows as the signed word it is.
-     * The precisions are MAX_MODULE_NAME and MAX_PATH: the line fits `line`
-     * whatever the entry holds. */
-    wsprintf(line, "%.9s\t%-3u\t%08d\t%s\t%.255s", (LPCSTR)entry.szModule, entry.wcUsage, entry.hModule,
-             (LPCSTR)type, (LPCSTR)entry.szExePath);
+     * The columns take at most MAX_MODULE_NAME and MAX_PATH bytes: the line
+     * fits `line` whatever the entry holds. */
+    EscapeColumn(name, entry.szModule, MAX_MODULE_NAME);
+    EscapeColumn(type, extension, 3);
+    EscapeColumn(path, entry.szExePath, MAX_PATH);
+    wsprintf(line, "%s\t%-3u\t%08d\t%s\t%s", (LPCSTR)name, entry.wcUsage, entry.hModule, (LPCSTR)type,
+             (LPCSTR)path);
     SendDlgItemMessage(window, diffListId, LB_ADDSTRING, 0, (LPARAM)(LPCSTR)line);
 }
