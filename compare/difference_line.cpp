@@ -28,12 +28,44 @@ static BOOL AllDigits(const char *first, const char *end)
     return TRUE;
 }
 
-/* The extension of a file name once trailing version numbers are set aside
- * (libc.so.6 and libQt6Core.so.6.4.2 give "so", python3.11 none), or NULL.
- * `*length` is the extension's length. */
-static const char *ExtensionOf(const char *fileName, size_t *length)
+/* What the platform may write after the file's name in szExePath, in the
+ * order they are taken off: " (in another mount namespace)" where the path
+ * does not name the file where the program runs, then the kernel's
+ * " (deleted)" for a file removed while mapped.  They stay in the line's
+ * path; the type comes from the name without them.  Each mark's text is
+ * here alone. */
+static const char *const pathMarks[] = {" (in another mount namespace)", " (deleted)"};
+
+/* The end of a file name once the marks after it are set aside. */
+static const char *NameEnd(const char *fileName)
 {
     const char *end = fileName + strlen(fileName);
+    size_t length;
+    int i;
+
+    for (i = 0; i < (int)(sizeof pathMarks / sizeof pathMarks[0]); i++) {
+        length = strlen(pathMarks[i]);
+        if ((size_t)(end - fileName) >= length && memcmp(end - length, pathMarks[i], length) == 0)
+            end -= length;
+    }
+    return end;
+}
+
+/* All of [first, end) is dots, or there is nothing. */
+static BOOL OnlyDots(const char *first, const char *end)
+{
+    for (; first < end; first++)
+        if (*first != '.')
+            return FALSE;
+    return TRUE;
+}
+
+/* The extension of the file name [fileName, end) once trailing version
+ * numbers are set aside (libc.so.6 and libQt6Core.so.6.4.2 give "so",
+ * python3.11 none), or NULL; a name of dots alone has none either.
+ * `*length` is the extension's length. */
+static const char *ExtensionOf(const char *fileName, const char *end, size_t *length)
+{
     const char *dot;
 
     for (;;) {
@@ -45,6 +77,8 @@ static const char *ExtensionOf(const char *fileName, size_t *length)
             break;
         end = dot - 1; /* a version number: look before it */
     }
+    if (OnlyDots(fileName, end))
+        return NULL;
     *length = (size_t)(end - dot);
     return dot;
 }
@@ -59,6 +93,7 @@ void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
     char path[COLUMN_SIZE(MAX_PATH)];
     MODULEENTRY entry;
     char extension[4];
+    const char *fileName;
     const char *ext;
     size_t extLength;
 
@@ -74,8 +109,9 @@ void AddDifferenceLine(HWND window, int diffListId, LPCSTR moduleName)
         return;
 
     /* The type is the extension of the file name; a dot in a folder's name
-     * is none, and neither is a version number. */
-    ext = ExtensionOf(FileNameOf(entry.szExePath), &extLength);
+     * is none, and neither is a version number or a mark after the name. */
+    fileName = FileNameOf(entry.szExePath);
+    ext = ExtensionOf(fileName, NameEnd(fileName), &extLength);
     if (ext && extLength < 4) {
         memcpy(extension, ext, extLength);
         extension[extLength] = '\0';

@@ -74,6 +74,23 @@ TEST_F(DifferenceLine, Columns) {
          "a\\\\tb\t1  \t00000001\t???\t/a\\\\tb"},
         {"every byte of the longest entry escaped", {std::string(9, '\t'), 1, 1, backslashes},
          "\\t\\t\\t\\t\\t\\t\\t\\t\\t\t1  \t00000001\t???\t/" + std::string(508, '\\')},
+        // The platform's marks after a path are no part of the file's name.
+        {"a deleted file", {"libzqdel", 1, 1, "/usr/lib/libzqdel.so.1 (deleted)"},
+         "libzqdel\t1  \t00000001\tso\t/usr/lib/libzqdel.so.1 (deleted)"},
+        {"a deleted program", {"prog", 1, 1, "/usr/bin/prog (deleted)"},
+         "prog\t1  \t00000001\t???\t/usr/bin/prog (deleted)"},
+        {"a file in another mount namespace", {"libns", 1, 1, "/opt/libns.so.2 (in another mount namespace)"},
+         "libns\t1  \t00000001\tso\t/opt/libns.so.2 (in another mount namespace)"},
+        {"deleted, in another mount namespace", {"libnd", 1, 1, "/opt/libnd.exe (deleted) (in another mount namespace)"},
+         "libnd\t1  \t00000001\texe\t/opt/libnd.exe (deleted) (in another mount namespace)"},
+        {"a mark inside the name is part of it", {"libin", 1, 1, "/opt/libin (deleted).so"},
+         "libin\t1  \t00000001\tso\t/opt/libin (deleted).so"},
+        {"a name that is a mark alone", {"mark", 1, 1, "/opt/ (deleted)"}, "mark\t1  \t00000001\t???\t/opt/ (deleted)"},
+        // A name of dots alone has no type; one that ends in a dot has an empty one (above).
+        {"a name of three dots", {"dots", 1, 1, "/x/..."}, "dots\t1  \t00000001\t???\t/x/..."},
+        {"the parent folder's name", {"up", 1, 1, "/x/.."}, "up\t1  \t00000001\t???\t/x/.."},
+        {"dots and a version", {"dotv", 1, 1, "/x/..7"}, "dotv\t1  \t00000001\t???\t/x/..7"},
+        {"dots, deleted", {"dotd", 1, 1, "/x/.. (deleted)"}, "dotd\t1  \t00000001\t???\t/x/.. (deleted)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
