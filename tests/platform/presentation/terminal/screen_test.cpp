@@ -277,11 +277,11 @@ TEST_F(ProgramScreen, AnEscapedLineScrollsSidewaysToItsEnd) {
 // Each field of a difference line keeps its column whatever the name
 // holds: a name as wide as its column, or wider with its escapes, is cut
 // with a mark a cell clear of the count; the owner's escape of a tab shows
-// as it stands.
+// as it stands, and is measured so (the name with it just fits).
 TEST_F(ProgramScreen, EachFieldKeepsItsColumnAndANameTooWideIsCutACellClearOfTheNext) {
     add(diffList, "plain\t1  \t00000001\tso\t/p.so");
     add(diffList, "\xe2\x80\xaegnp\t1  \t00000002\tso\t/w.so");  // \u{202E}gnp: the column's 11 cells
-    add(diffList, "tab\\there\t1  \t00000003\tso\t/t.so");
+    add(diffList, "tabs\\there\t1  \t00000003\tso\t/t.so");  // ten cells: as wide as fits
     add(diffList, "\x01\x02\x03\t1  \t00000004\tso\t/c.so");
     struct Line {
         const wchar_t *path;
@@ -289,7 +289,7 @@ TEST_F(ProgramScreen, EachFieldKeepsItsColumnAndANameTooWideIsCutACellClearOfThe
     };
     const std::vector<Line> lines = {{L"/p.so", L"plain"},
                                      {L"/w.so", L"\\u{202E}g\u2026"},
-                                     {L"/t.so", L"tab\\there"},
+                                     {L"/t.so", L"tabs\\there"},
                                      {L"/c.so", L"\\x01\\x02\u2026"}};
     for (const bool unicode : {true, false}) {
         SCOPED_TRACE(unicode ? "UTF-8" : "ASCII");
