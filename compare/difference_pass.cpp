@@ -27,6 +27,8 @@ void ListDifferences(HWND window, int diffListId, int beforeListId, int afterLis
         /* The very name, not a prefix: ABC is not found as ABCD. */
         found = (short)SendDlgItemMessage(window, beforeListId, LB_FINDSTRINGEXACT, (WPARAM)-1,
                                           (LPARAM)(LPCSTR)name);
+        /* Both lists hold the names as columns; the module is looked up by its own. */
+        UnescapeColumn(name);
         if (found == LB_ERR) {
             if (byName)
                 AddDifferenceLine(window, diffListId, name);

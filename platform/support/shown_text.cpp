@@ -87,6 +87,11 @@ std::string escapeOf(const TextUnit &unit) {
     return escape;
 }
 
+std::size_t columnEscapeAt(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size() || text[at] != '\\') return 0;
+    return text[at + 1] == '\\' || text[at + 1] == 't' ? 2 : 0;
+}
+
 std::string shownText(std::string_view text, ShownOptions options) {
     std::string shown;
     shown.reserve(text.size());
@@ -103,6 +108,12 @@ std::string shownText(std::string_view text, ShownOptions options) {
         if (options.tabs && c == '\t') {
             shown += '\t';
             ++i;
+            afterCharacter = false;
+            continue;
+        }
+        if (const std::size_t escape = options.columnEscapes ? columnEscapeAt(text, i) : 0) {
+            shown += text.substr(i, escape);
+            i += escape;
             afterCharacter = false;
             continue;
         }

@@ -49,14 +49,23 @@ TextUnit unitAt(std::string_view text, std::size_t at);
 std::string escapeOf(const TextUnit &unit);
 
 struct ShownOptions {
-    bool tabs = false;        // a tab stays a tab: a list's column break
-    bool lineBreaks = false;  // "\n" and "\r\n" stay a line break, written "\n"
-    bool ascii = false;       // every character past ASCII escaped as well
+    bool tabs = false;           // a tab stays a tab: a list's column break
+    bool lineBreaks = false;     // "\n" and "\r\n" stay a line break, written "\n"
+    bool ascii = false;          // every character past ASCII escaped as well
+    bool columnEscapes = false;  // "\t" and "\\" stand as written: see columnEscapeAt()
 };
+
+// The owner of a list with tab stops writes a tab or a backslash inside a
+// column as the escape "\t" or "\\", so that only its own tabs break the
+// item into columns.  Those two are already the rule's escapes: shown with
+// `columnEscapes`, they stand as written, and any other backslash is
+// escaped as ever.  Gives 2 where such an escape starts at byte `at`, else 0.
+std::size_t columnEscapeAt(std::string_view text, std::size_t at);
 
 // The text to show: valid UTF-8 (ASCII with `ascii`), each escaped unit
 // replaced by its escape.  Unless line breaks are kept ("\r\n" and "\n" are
-// the same break), two different texts never show alike.
+// the same break), two different texts never show alike; with column
+// escapes, two texts whose owners escaped them so.
 std::string shownText(std::string_view text, ShownOptions options = {});
 
 }  // namespace platform

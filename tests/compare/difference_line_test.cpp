@@ -26,14 +26,16 @@ protected:
 
 TEST_F(DifferenceLine, Columns) {
     const std::string longPath = "/" + std::string(250, 'p') + ".abc";  // 255 bytes
+    const std::string backslashes = "/" + std::string(254, '\\');       // 255 bytes, each written as two
     struct Row {
         const char *name;
         ModuleRecord module;
         std::string expected;
     };
     const Row rows[] = {
+        // A backslash in a column is written "\\", a tab "\t": only the line's own tabs make columns.
         {"three-letter extension", {"USER", 0x1234, 7, "C:\\WINDOWS\\SYSTEM\\USER.EXE"},
-         "USER\t7  \t00004660\tEXE\tC:\\WINDOWS\\SYSTEM\\USER.EXE"},
+         "USER\t7  \t00004660\tEXE\tC:\\\\WINDOWS\\\\SYSTEM\\\\USER.EXE"},
         {"shared library: the version is no extension", {"libc", 0x0100, 12, "/usr/lib/x86_64-linux-gnu/libc.so.6"},
          "libc\t12 \t00000256\tso\t/usr/lib/x86_64-linux-gnu/libc.so.6"},
         {"every digit is a version's: 0 and 9 too", {"libnine", 2, 3, "/usr/lib/libnine.so.9.0"},
@@ -52,7 +54,7 @@ TEST_F(DifferenceLine, Columns) {
         {"extension of four letters", {"conf", 1, 1, "/etc/x/conf.json"}, "conf\t1  \t00000001\t???\t/etc/x/conf.json"},
         {"no extension", {"ls", 1, 100, "/usr/bin/ls"}, "ls\t100\t00000001\t???\t/usr/bin/ls"},
         {"name ending in a dot", {"odd", 1, 1, "/opt/odd."}, "odd\t1  \t00000001\t\t/opt/odd."},
-        {"dot in a folder name only", {"C", 1, 1, "C:\\A.B\\C"}, "C\t1  \t00000001\t???\tC:\\A.B\\C"},
+        {"dot in a folder name only", {"C", 1, 1, "C:\\A.B\\C"}, "C\t1  \t00000001\t???\tC:\\\\A.B\\\\C"},
         {"dot in a folder, slashes", {"tool", 1, 1, "/opt/app.d/tool"}, "tool\t1  \t00000001\t???\t/opt/app.d/tool"},
         {"count above 32,767 shown unsigned", {"BIG", 1, 40000, "/b.so"}, "BIG\t40000\t00000001\tso\t/b.so"},
         {"largest count", {"MAX", 1, 65535, "/m.so"}, "MAX\t65535\t00000001\tso\t/m.so"},
@@ -63,6 +65,32 @@ TEST_F(DifferenceLine, Columns) {
         {"handle 0xFFFF shows negative", {"HF", 0xFFFF, 1, "/h.so"}, "HF\t1  \t-0000001\tso\t/h.so"},
         {"the longest entry fits", {"ABCDEFGHI", 0x8000, 65535, longPath},
          "ABCDEFGHI\t65535\t-0032768\tabc\t" + longPath},
+        {"a tab in the name", {"libqz\tab", 1, 1, "/l/libqz\tab.so"}, "libqz\\tab\t1  \t00000001\tso\t/l/libqz\\tab.so"},
+        {"a tab in a folder's name", {"p", 1, 1, "/a\tb/p.so"}, "p\t1  \t00000001\tso\t/a\\tb/p.so"},
+        {"a tab in the extension", {"x", 1, 1, "/x.\t"}, "x\t1  \t00000001\t\\t\t/x.\\t"},
+        {"a backslash in the name", {"back\\sla", 1, 1, "/b/back\\slash.so"},
+         "back\\\\sla\t1  \t00000001\tso\t/b/back\\\\slash.so"},
+        {"an escape's text in a name stays as it is", {"a\\tb", 1, 1, "/a\\tb"},
+         "a\\\\tb\t1  \t00000001\t???\t/a\\\\tb"},
+        {"every byte of the longest entry escaped", {std::string(9, '\t'), 1, 1, backslashes},
+         "\\t\\t\\t\\t\\t\\t\\t\\t\\t\t1  \t00000001\t???\t/" + std::string(508, '\\')},
+        // The platform's marks after a path are no part of the file's name.
+        {"a deleted file", {"libzqdel", 1, 1, "/usr/lib/libzqdel.so.1 (deleted)"},
+         "libzqdel\t1  \t00000001\tso\t/usr/lib/libzqdel.so.1 (deleted)"},
+        {"a deleted program", {"prog", 1, 1, "/usr/bin/prog (deleted)"},
+         "prog\t1  \t00000001\t???\t/usr/bin/prog (deleted)"},
+        {"a file in another mount namespace", {"libns", 1, 1, "/opt/libns.so.2 (in another mount namespace)"},
+         "libns\t1  \t00000001\tso\t/opt/libns.so.2 (in another mount namespace)"},
+        {"deleted, in another mount namespace", {"libnd", 1, 1, "/opt/libnd.exe (deleted) (in another mount namespace)"},
+         "libnd\t1  \t00000001\texe\t/opt/libnd.exe (deleted) (in another mount namespace)"},
+        {"a mark inside the name is part of it", {"libin", 1, 1, "/opt/libin (deleted).so"},
+         "libin\t1  \t00000001\tso\t/opt/libin (deleted).so"},
+        {"a name that is a mark alone", {"mark", 1, 1, "/opt/ (deleted)"}, "mark\t1  \t00000001\t???\t/opt/ (deleted)"},
+        // A name of dots alone has no type; one that ends in a dot has an empty one (above).
+        {"a name of three dots", {"dots", 1, 1, "/x/..."}, "dots\t1  \t00000001\t???\t/x/..."},
+        {"the parent folder's name", {"up", 1, 1, "/x/.."}, "up\t1  \t00000001\t???\t/x/.."},
+        {"dots and a version", {"dotv", 1, 1, "/x/..7"}, "dotv\t1  \t00000001\t???\t/x/..7"},
+        {"dots, deleted", {"dotd", 1, 1, "/x/.. (deleted)"}, "dotd\t1  \t00000001\t???\t/x/.. (deleted)"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -86,6 +86,15 @@ TEST_F(DifferencePass, Table) {
         {"the line shows the count when it is built", before, after,
          std::vector<ModuleRecord>{mod("KERNEL", 5), mod("USER", 9), mod("GDI", 2), mod("NEWMOD", 1)}, 0, 1,
          {line("USER", "9  ")}},
+        // The lists hold names as columns, a tab or a backslash escaped; the
+        // module is looked up by its own name.
+        {"a new name with a tab", {mod("A", 1)}, {mod("A", 1), mod("t\tb", 1, 0x10, "/lib/tb.so")}, {}, 1, 0,
+         {"t\\tb\t1  \t00000016\tso\t/lib/tb.so"}},
+        {"a changed name with a backslash", {mod("b\\c", 1, 0x10, "/lib/bc.so")},
+         {mod("b\\c", 2, 0x10, "/lib/bc.so")}, {}, 0, 1, {"b\\\\c\t2  \t00000016\tso\t/lib/bc.so"}},
+        {"a name that reads like another's escape is its own", {mod("a\tb", 1, 0x10, "/lib/ab.so")},
+         {mod("a\tb", 1, 0x10, "/lib/ab.so"), mod("a\\tb", 1, 0x11, "/lib/a_b.so")}, {}, 1, 1,
+         {"a\\\\tb\t1  \t00000017\tso\t/lib/a_b.so"}},
     };
     for (const PassCase &c : cases) {
         SCOPED_TRACE(c.name);

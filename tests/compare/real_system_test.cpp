@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 
 #include "child_process.h"
 #include "compare.h"
+#include "entries.h"
 #include "fixture_names.h"
 #include "globals.h"
 #include "host_window.h"
@@ -116,11 +118,15 @@ TEST_F(RealSystem, ASnapshotHoldsTheLoadedModulesSortedWithTheirCounts) {
     }));
     ASSERT_TRUE(countIn(window(), beforeId, *selfName)) << *selfName;
     EXPECT_GE(*countIn(window(), beforeId, *selfName), 1);
-    // Each item's count is its own module's, as the same scan tells it.
+    // Each item's count is its own module's, as the same scan tells it.  The
+    // item is the name as a column: a tab or a backslash in it escaped.
     for (const std::string &name : names) {
         MODULEENTRY entry{};
         entry.dwSize = sizeof entry;
-        ASSERT_NE(ModuleFindName(&entry, name.c_str()), 0) << name;
+        std::string moduleName = name;
+        UnescapeColumn(moduleName.data());
+        moduleName.resize(std::strlen(moduleName.c_str()));
+        ASSERT_NE(ModuleFindName(&entry, moduleName.c_str()), 0) << name;
         SCOPED_TRACE(name);
         if (std::count(names.begin(), names.end(), name) == 1) {
             EXPECT_EQ(countIn(window(), beforeId, name), entry.wcUsage);

@@ -29,6 +29,13 @@ TEST_F(Snapshot, ComesOutSortedEachWithItsOwnCount) {
               (std::vector<std::string>{"GDI=65535", "KERNEL=9", "user=2", "USER32=4"}));
 }
 
+// The lists break their items at tabs: a name is written as a column.
+TEST_F(Snapshot, ANameIsWrittenWithItsTabsAndBackslashesEscaped) {
+    setModules({{"tab\there", 0x10, 1, "/t.so"}, {"back\\sl", 0x20, 2, "/b.so"}, {"a\\tb", 0x30, 3, "/a.so"}});
+    FillModuleList(window(), beforeId);
+    EXPECT_EQ(itemsWithData(beforeId), (std::vector<std::string>{"a\\\\tb=3", "back\\\\sl=2", "tab\\there=1"}));
+}
+
 TEST_F(Snapshot, ASecondSnapshotReplacesTheFirst) {
     setModules({{"A", 1, 1, "/a.so"}, {"B", 2, 1, "/b.so"}});
     FillModuleList(window(), afterId);

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,10 +115,11 @@ private:
 bool processExists(const std::string &maps) { return access(maps.substr(0, maps.size() - 5).c_str(), F_OK) == 0; }
 
 std::string textOf(HWND window, int listId, LRESULT index) {
-    char buffer[300];
-    std::memset(buffer, 0, sizeof buffer);
-    SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
-    return buffer;
+    const LRESULT length = SendDlgItemMessage(window, listId, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+    return text;
 }
 
 // The walk of TOOLHELP's list, entry by entry, against the field bounds.

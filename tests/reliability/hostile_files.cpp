@@ -65,6 +65,8 @@ HostileFiles::HostileFiles(const std::string &library) {
     bool made = true;
     made = add("newline", root, "new\nline.so", "new\nline", library) && made;
     made = add("tab", root, "tab\there.so", "tab\there", library) && made;
+    // As wide as the differences list's name column in the terminal (eleven cells), escaped.
+    made = add("as wide as the name column", root, "q\u202Egn.so", "q\u202Egn", library) && made;
     made = add("spaces", root, " two  spaces .so", " two  spa", library) && made;
     made = add("not UTF-8", root, "lat\xE9\xFF.so", "lat\xE9\xFF", library) && made;
     made = add("terminal escapes", root, "\x1B[31mred\x1B[0m\x07.so", "\x1B[31mred\x1B", library) && made;

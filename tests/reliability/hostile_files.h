@@ -1,9 +1,9 @@
 // Copies of the probe library under hostile file names, in a private folder:
 // control characters (C0, DEL, C1), blanks, bytes that are not UTF-8,
 // terminal escapes, markup, a backslash, the characters that reorder text
-// and the invisible ones, a name that runs past the path field with a
-// character across its end, and a path longer than PATH_MAX through nested
-// folders.
+// and the invisible ones, a name as wide as its column once escaped, a name
+// that runs past the path field with a character across its end, and a path
+// longer than PATH_MAX through nested folders.
 #pragma once
 
 #include <filesystem>

@@ -99,29 +99,43 @@ private:
     pid_t pid_;
 };
 
+// The longest line the program can write: the name, type and path with
+// each byte escaped, the count, the handle and four tabs.
+constexpr LRESULT longestLine = 2 * 9 + 5 + 8 + 2 * 3 + 2 * 255 + 4;
+
 std::vector<std::string> texts(HWND window, int listId) {
     std::vector<std::string> result;
     const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        char buffer[300];
+        char buffer[longestLine + 100];
         std::fill(std::begin(buffer), std::end(buffer), '\x7F');
         const LRESULT length =
             SendDlgItemMessage(window, listId, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-        EXPECT_LT(length, 286) << "a line longer than the program's buffer";
+        EXPECT_LE(length, longestLine) << "a line longer than the program's buffer";
         result.emplace_back(buffer, static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
     }
     return result;
 }
 
+// A field as a column of the line: a tab or a backslash in it escaped.
+std::string column(const std::string &text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '\t' || c == '\\') escaped += '\\';
+        escaped += c == '\t' ? 't' : c;
+    }
+    return escaped;
+}
+
 // The line the program writes for a module: name, count, handle as a signed
-// word, type and path, tab-separated.  The type comes from the path as the
-// entry holds it: "so", or "???" where the cut took the extension away.
+// word, type and path, tab-separated, each a column.  The type comes from
+// the path as the entry holds it: "so", or "???" where the cut took the
+// extension away.
 std::string lineFor(const th::ModuleRecord &r) {
     const bool extension = r.path.size() > 3 && r.path.compare(r.path.size() - 3, 3, ".so") == 0;
-    char line[300];
-    std::snprintf(line, sizeof line, "%s\t%-3u\t%08d\t%s\t%s", r.name.c_str(), unsigned{r.usage},
-                  int{static_cast<short>(r.handle)}, extension ? "so" : "???", r.path.c_str());
-    return line;
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "\t%-3u\t%08d\t", unsigned{r.usage}, int{static_cast<short>(r.handle)});
+    return column(r.name) + numbers + (extension ? "so" : "???") + "\t" + column(r.path);
 }
 
 TEST_F(HostileNames, TheProgramWritesEachItsOwnWholeLine) {

@@ -67,7 +67,8 @@ const std::vector<Shown> &shownNames() {
         {"return", QStringLiteral("cr\\rOVERWR")},
         {"zero width space", QStringLiteral("libc\\u{200B}")},
         {"newline", QStringLiteral("new\\nline")},
-        {"tab", QStringLiteral("tab\there")},  // a tab in a line is a column break wherever it comes from
+        {"tab", QStringLiteral("tab\\there")},
+        {"as wide as the name column", QStringLiteral("q\\u{202E}gn")},
         {"spaces", QStringLiteral(" two  spa")},
         {"not UTF-8", QStringLiteral("lat\\xe9\\xff")},
         {"terminal escapes", QStringLiteral("\\e[31mred\\e")},
@@ -90,7 +91,8 @@ const std::vector<Shown> &shownNames() {
     return rows;
 }
 
-// A line as the terminal draws it: each piece between tabs in its cells.
+// A line as the terminal draws it: each piece between tabs in its cells,
+// the program's escapes of a tab and a backslash standing.
 QString terminalLine(const std::string &line) {
     QStringList pieces;
     std::size_t from = 0;
@@ -98,7 +100,8 @@ QString terminalLine(const std::string &line) {
         const std::size_t tab = line.find('\t', from);
         QString piece;
         for (const platform::terminal::Glyph &g :
-             platform::terminal::glyphsOf(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)))
+             platform::terminal::glyphsOf(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from),
+                                          platform::terminal::TextOptions{.columnEscapes = true}))
             piece += QString::fromWCharArray(g.text.data(), static_cast<qsizetype>(g.text.size()));
         pieces.push_back(piece);
         if (tab == std::string::npos) break;
@@ -154,6 +157,10 @@ TEST_F(QtHostileNames, EachLineShowsWhatTheTerminalShows) {
     }
     th::ScopedModuleSource after(std::make_unique<OneProcess>(hostile.pid()));
     FillModuleList(main(), IDC_AFTER);
+    // The program's stops: each column under its heading.
+    const std::int16_t stops[] = {XPOS_COUNT - XPOS_DIFFS, XPOS_HANDLE - XPOS_DIFFS, XPOS_TYPE - XPOS_DIFFS,
+                                  XPOS_PATH - XPOS_DIFFS};
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETTABSTOPS, 4, reinterpret_cast<LPARAM>(stops));
     ListDifferences(main(), IDC_DIFFS, IDC_BEFORE, IDC_AFTER);
     pump();
 
@@ -163,6 +170,18 @@ TEST_F(QtHostileNames, EachLineShowsWhatTheTerminalShows) {
     ASSERT_EQ(lines.size(), loaded.size());
     SetFocus(GetDlgItem(main(), IDC_DIFFS));
     pump();
+    // A line of plain text, as every line's columns must stand.
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>("plain\t1  \t00000001\tso\t/plain.so"));
+    pump();
+    const LRESULT plainIndex = SendDlgItemMessage(main(), IDC_DIFFS, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>("plain\t1  \t00000001\tso\t/plain.so"));
+    ASSERT_GE(plainIndex, 0);
+    const std::vector<ListBoxWidget::Column> plainColumns = diffs->rowColumns(static_cast<int>(plainIndex));
+    ASSERT_EQ(plainColumns.size(), 5u);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_DELETESTRING, static_cast<WPARAM>(plainIndex), 0);
+    pump();
+    const int blank = diffs->fontMetrics().horizontalAdvance(QLatin1Char(' '));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const QString shown = diffs->rowText(static_cast<int>(i));
@@ -178,6 +197,27 @@ TEST_F(QtHostileNames, EachLineShowsWhatTheTerminalShows) {
         QTest::keyClick(widgetOf(main())->focusWidget(), Qt::Key_C, Qt::ControlModifier);
         pump();
         EXPECT_EQ(QApplication::clipboard()->text(), shown);
+
+        // Every column where the plain line has it, its text (cut short
+        // with a mark if need be) a blank's width clear of the next.
+        const std::vector<ListBoxWidget::Column> columns = diffs->rowColumns(static_cast<int>(i));
+        const QStringList pieces = shown.split(QLatin1Char('\t'));
+        ASSERT_EQ(columns.size(), 5u);
+        ASSERT_EQ(pieces.size(), 5);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            SCOPED_TRACE(columns[c].text.toStdString());
+            EXPECT_EQ(columns[c].x, plainColumns[c].x) << "column " << c << " moved";
+            const bool cut = columns[c].text != pieces[static_cast<qsizetype>(c)];
+            if (cut) {
+                EXPECT_TRUE(columns[c].text.endsWith(QChar(0x2026)));
+                EXPECT_TRUE(pieces[static_cast<qsizetype>(c)].startsWith(columns[c].text.chopped(1)));
+            }
+            if (c + 1 < columns.size()) {
+                EXPECT_LE(diffs->fontMetrics().horizontalAdvance(columns[c].text) + blank,
+                          columns[c + 1].x - columns[c].x)
+                    << "column " << c << " runs into the next";
+            }
+        }
     }
     ASSERT_EQ(shownNames().size(), files.files().size()) << "a hostile file with no row of its own";
     for (const Shown &row : shownNames()) {

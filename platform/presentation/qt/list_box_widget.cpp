@@ -23,6 +23,9 @@ namespace {
 // Text starts this far in from the left edge, as on the platform.
 constexpr int textMargin = 2;
 
+// After a column's text cut short: an ellipsis.
+constexpr QChar cutMark(0x2026);
+
 Qt::ScrollBarPolicy policy(DWORD style, DWORD scrollStyle) {
     return (style & scrollStyle) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
 }
@@ -136,9 +139,15 @@ std::vector<ListBoxWidget::Column> ListBoxWidget::rowColumns(int index) const {
     std::vector<Column> columns;
     if (state == nullptr || !state->items.contains(index)) return columns;
     const QFontMetrics metrics = fontMetrics();
-    const auto width = [&metrics](std::string_view piece) { return metrics.horizontalAdvance(shownQtText(piece)); };
-    for (const ItemColumn &column : itemColumns(state->items[index].text, *state, dialogBaseUnits(hwnd()).x, width))
-        columns.push_back(Column{textMargin + column.x, shownQtText(column.text)});
+    const ShownOptions options = itemShownOptions(*state);
+    const QString mark(cutMark);
+    // A column keeps a blank's width clear before the next.
+    const ColumnMeasure measure{
+        [&](std::string_view piece) { return metrics.horizontalAdvance(shownQtText(piece, options)); },
+        std::max(1, metrics.horizontalAdvance(QLatin1Char(' '))), metrics.horizontalAdvance(mark)};
+    for (const ItemColumn &column : itemColumns(state->items[index].text, *state, dialogBaseUnits(hwnd()).x, measure))
+        columns.push_back(
+            Column{textMargin + column.x, shownQtText(column.text, options) + (column.cut ? mark : QString())});
     return columns;
 }
 

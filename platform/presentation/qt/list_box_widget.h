@@ -22,8 +22,9 @@ public:
 
     // The text of item `index` as drawn, tabs included; empty past the end.
     QString rowText(int index) const;
-    // Its columns as drawn: each piece between tabs and where it starts, in
-    // viewport pixels before any sideways scrolling.
+    // Its columns as drawn: each piece between tabs (cut short, with its
+    // mark, where it would reach the next) and where it starts, in viewport
+    // pixels before any sideways scrolling.
     struct Column {
         int x;
         QString text;

@@ -11,9 +11,13 @@ QString shownQtText(std::string_view utf8, ShownOptions options) {
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
+ShownOptions itemShownOptions(const ListBoxState &state) {
+    return ShownOptions{.tabs = state.useTabStops, .columnEscapes = state.useTabStops};
+}
+
 QString shownItemText(const ListBoxState &state, int index) {
     if (!state.items.contains(index)) return {};
-    return shownQtText(state.items[index].text, ShownOptions{.tabs = state.useTabStops});
+    return shownQtText(state.items[index].text, itemShownOptions(state));
 }
 
 QString windowTitleText(std::string_view utf8) {

@@ -18,9 +18,13 @@ namespace platform::qt {
 
 QString shownQtText(std::string_view utf8, ShownOptions options = {});
 
-// A list item as its row shows it, and as Ctrl+C copies it: what the user
-// copies is what the user sees.  A tab stays a tab only where it breaks the
-// row into columns.
+// How a list's items are shown: a tab stays a tab only where it breaks the
+// row into columns, and there the owner's "\t" and "\\" inside a column
+// stand as written (support/shown_text.h, columnEscapeAt).
+ShownOptions itemShownOptions(const ListBoxState &state);
+
+// A list item as its row shows it, whole, and as Ctrl+C copies it and a
+// screen reader reads it: what the user copies is what the user sees.
 QString shownItemText(const ListBoxState &state, int index);
 
 // A window title, shown: Qt reads "[*]" as a placeholder, so it is doubled.

@@ -13,8 +13,9 @@ CellRect CellRect::intersect(const CellRect &other) const {
 }
 
 const LineSet &lineSet(bool unicode) {
-    static constexpr LineSet boxDrawing{L'─', L'│', L'┌', L'┐', L'└', L'┘', L'░', L'█', L'▀', L'▲', L'▼', L'◄', L'►'};
-    static constexpr LineSet ascii{L'-', L'|', L'+', L'+', L'+', L'+', L'.', L'#', L'"', L'^', L'v', L'<', L'>'};
+    static constexpr LineSet boxDrawing{L'─', L'│', L'┌', L'┐', L'└', L'┘', L'░',
+                                        L'█', L'▀', L'▲', L'▼', L'◄', L'►', L'…'};
+    static constexpr LineSet ascii{L'-', L'|', L'+', L'+', L'+', L'+', L'.', L'#', L'"', L'^', L'v', L'<', L'>', L'>'};
     return unicode ? boxDrawing : ascii;
 }
 

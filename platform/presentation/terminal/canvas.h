@@ -83,10 +83,12 @@ struct Cell {
     Hit hit;
 };
 
-// Line characters for the frames; ASCII stand-ins when the terminal lacks UTF-8.
+// Line characters for the frames, and the mark after a text cut short;
+// ASCII stand-ins when the terminal lacks UTF-8.
 struct LineSet {
     wchar_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
     wchar_t shade, block, upper, arrowUp, arrowDown, arrowLeft, arrowRight;
+    wchar_t cut;
 };
 const LineSet &lineSet(bool unicode);
 

@@ -59,6 +59,13 @@ void walk(std::string_view text, TextOptions options, Out &out) {
             i += c == '\r' ? 2 : 1;
             continue;
         }
+        if (const std::size_t escape = options.columnEscapes ? columnEscapeAt(text, i) : 0) {
+            cell(L'\\', 1);
+            cell(static_cast<wchar_t>(text[i + 1]), 1);
+            inCell = 0;
+            i += escape;
+            continue;
+        }
         if (c >= 0x20 && c < 0x7F && c != '\\') {  // the common case, without the rule's lookups
             cell(static_cast<wchar_t>(c), 1);
             inCell = 1;
@@ -114,10 +121,10 @@ int widthOf(const std::vector<Glyph> &glyphs) {
     return width;
 }
 
-int textCells(std::string_view text, bool unicode) {
+int textCells(std::string_view text, bool unicode, bool columnEscapes) {
     if (isPlainAscii(text)) return static_cast<int>(text.size());
     CellCount out;
-    walk(text, TextOptions{unicode}, out);
+    walk(text, TextOptions{.unicode = unicode, .columnEscapes = columnEscapes}, out);
     return out.cells;
 }
 

@@ -20,9 +20,10 @@ struct Glyph {
 };
 
 struct TextOptions {
-    bool unicode = true;     // the terminal shows UTF-8; otherwise all but ASCII is escaped
-    bool mnemonics = false;  // '&' underlines the next character, "&&" is one '&'
-    bool lineBreaks = false; // keep '\n' (and "\r\n") as a line break instead of escaping it
+    bool unicode = true;         // the terminal shows UTF-8; otherwise all but ASCII is escaped
+    bool mnemonics = false;      // '&' underlines the next character, "&&" is one '&'
+    bool lineBreaks = false;     // keep '\n' (and "\r\n") as a line break instead of escaping it
+    bool columnEscapes = false;  // a list owner's "\t" and "\\" stand as written (support/shown_text.h)
 };
 
 // The glyphs of `text`; a kept line break is a glyph holding L"\n" of width 0.
@@ -31,8 +32,9 @@ std::vector<Glyph> glyphsOf(std::string_view text, TextOptions options = {});
 // Cells the glyphs take.
 int widthOf(const std::vector<Glyph> &glyphs);
 
-// Cells `text` takes when drawn plainly.
-int textCells(std::string_view text, bool unicode = true);
+// Cells `text` takes when drawn plainly (with the owner's escapes standing
+// for `columnEscapes`).
+int textCells(std::string_view text, bool unicode = true, bool columnEscapes = false);
 
 // Splits glyphs at kept line breaks.
 std::vector<std::vector<Glyph>> linesOf(const std::vector<Glyph> &glyphs);

@@ -1,5 +1,6 @@
 // A list box: its frame, the rows of items from topIndex on (tabs moved to
-// the list's tab stops), the selection, and the scroll bars, which take the
+// the list's tab stops, a column too wide for its room cut short with a
+// mark), the selection, and the scroll bars, which take the
 // right and bottom sides of the frame when the items do not fit.  Sideways
 // the list scrolls across the extent the program set or its widest item as
 // drawn, whichever is wider: the program measures an item's text, and its
@@ -27,18 +28,23 @@ struct ListGeometry {
     int extentCols = 0;
 };
 
-// An item's pieces measured as drawn, in pixels of the system font.
-TextWidth drawnWidth(bool unicode) {
-    return [unicode](std::string_view piece) { return textCells(piece, unicode) * cellWidth; };
+// An item's pieces measured as drawn, in pixels of the system font: a
+// column keeps a cell clear before the next, and a cut text ends in a cell
+// of mark.  With tab stops the owner's escapes stand.
+ColumnMeasure drawnMeasure(const ListBoxState &state, bool unicode) {
+    const bool escapes = state.useTabStops;
+    return ColumnMeasure{
+        [unicode, escapes](std::string_view piece) { return textCells(piece, unicode, escapes) * cellWidth; },
+        cellWidth, cellWidth};
 }
 
 // Cells `item` takes as drawn: its last column's start and that column's
 // glyphs.  Columns only move right, so the last one ends furthest.
-int drawnCols(const ListBoxState &state, std::string_view item, int baseUnitX, const TextWidth &width,
+int drawnCols(const ListBoxState &state, std::string_view item, int baseUnitX, const ColumnMeasure &measure,
               bool unicode) {
-    const std::vector<ItemColumn> columns = itemColumns(item, state, baseUnitX, width);
+    const std::vector<ItemColumn> columns = itemColumns(item, state, baseUnitX, measure);
     if (columns.empty()) return 0;
-    return columns.back().x / cellWidth + textCells(columns.back().text, unicode);
+    return columns.back().x / cellWidth + textCells(columns.back().text, unicode, state.useTabStops);
 }
 
 // No escape takes more than four cells for each byte it stands for, so an
@@ -50,12 +56,12 @@ bool mayReachPast(const ListBoxState &state, std::string_view item, int cols) {
 }
 
 int widestCols(const ListBoxState &state, int baseUnitX, bool unicode) {
-    const TextWidth width = drawnWidth(unicode);
+    const ColumnMeasure measure = drawnMeasure(state, unicode);
     int cols = 0;
     for (int i = 0; i < state.items.size(); ++i) {
         const std::string_view item = state.items[i].text;
         if (mayReachPast(state, item, cols))
-            cols = std::max(cols, drawnCols(state, item, baseUnitX, width, unicode));
+            cols = std::max(cols, drawnCols(state, item, baseUnitX, measure, unicode));
     }
     return cols;
 }
@@ -105,8 +111,13 @@ void drawItem(Painter &painter, const Window &list, const ListBoxState &state, s
               int startCol, Role role) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();
-    for (const ItemColumn &column : itemColumns(item, state, dialogBaseUnits(list.handle).x, drawnWidth(unicode)))
-        canvas.text(startCol + column.x / cellWidth, row, glyphsOf(column.text, plainText(unicode)), role);
+    TextOptions options = plainText(unicode);
+    options.columnEscapes = state.useTabStops;
+    const ColumnMeasure measure = drawnMeasure(state, unicode);
+    for (const ItemColumn &column : itemColumns(item, state, dialogBaseUnits(list.handle).x, measure)) {
+        const int end = canvas.text(startCol + column.x / cellWidth, row, glyphsOf(column.text, options), role);
+        if (column.cut) canvas.put(end, row, Glyph{std::wstring(1, canvas.lineChars().cut), 1, false}, role);
+    }
 }
 
 // Where the thumb sits on a track of `length` cells for position `at` of `range`.

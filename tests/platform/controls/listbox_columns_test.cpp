@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "controls/listbox.h"
@@ -17,7 +17,18 @@
 namespace {
 
 using testing_support::HostWindow;
-using Columns = std::vector<std::pair<std::string, int>>;
+
+struct Shown {
+    std::string text;
+    int x;
+    bool cut = false;
+    bool operator==(const Shown &) const = default;
+};
+using Columns = std::vector<Shown>;
+
+std::ostream &operator<<(std::ostream &out, const Shown &column) {
+    return out << "{\"" << column.text << "\" at " << column.x << (column.cut ? ", cut" : "") << "}";
+}
 
 // 'W' is 11 pixels, every other byte 5: a piece measured with its
 // neighbours, or counted in characters, lands elsewhere.
@@ -26,6 +37,9 @@ int proportional(std::string_view text) {
     for (char c : text) width += c == 'W' ? 11 : 5;
     return width;
 }
+
+// Four pixels kept clear before the next column, a mark of five.
+const platform::ColumnMeasure measure{proportional, 4, 5};
 
 struct Row {
     const char *name;
@@ -37,20 +51,30 @@ struct Row {
 };
 
 const std::vector<Row> rows = {
-    // Stops of 20 and 40 units at 6 pixels a base unit are 30 and 60 pixels.
-    {"a tab goes to the first stop after the text, not after the stop before", true, {20, 40}, 6,
-     "abcdefg\tx\ty", {{"abcdefg", 0}, {"x", 60}, {"y", 90}}},  // past the last stop: on by its spacing
-    {"text that ends on a stop goes on to the next", true, {20, 40}, 6, "abcdef\tz", {{"abcdef", 0}, {"z", 60}}},
-    {"each piece is measured alone, in pixels", true, {20, 40}, 6, "WWW\tii", {{"WWW", 0}, {"ii", 60}}},
+    // Stops of 20 and 40 units at 6 pixels a base unit are 30 and 60 pixels,
+    // then on by their spacing: 26 pixels of room before each, less the gap.
+    {"a text past its stop is cut, and the next column keeps its stop", true, {20, 40}, 6,
+     "abcdefg\tx\ty", {{"abcd", 0, true}, {"x", 30}, {"y", 60}}},
+    {"a text that ends on its stop is cut to leave the gap", true, {20, 40}, 6, "abcdef\tz",
+     {{"abcd", 0, true}, {"z", 30}}},
+    {"a text as wide as its room is whole", true, {20, 40}, 6, "aaaW\tz", {{"aaaW", 0}, {"z", 30}}},
+    {"a pixel wider, it is cut where the mark fits", true, {20, 40}, 6, "aWW\tz", {{"aW", 0, true}, {"z", 30}}},
+    {"each piece is measured alone, in pixels", true, {20, 40}, 6, "WWW\tii", {{"W", 0, true}, {"ii", 30}}},
+    {"a cut splits no escape of the owner's", true, {20, 40}, 6, "aaa\\tb\tz", {{"aaa", 0, true}, {"z", 30}}},
+    {"nor a character", true, {20, 40}, 6, "aaa\xC3\xA9" "b\tz", {{"aaa", 0, true}, {"z", 30}}},
+    {"a column goes to the first stop more than a gap past the one before", true, {2, 20}, 6, "a\tb",
+     {{"a", 0}, {"b", 30}}},
     // One stop: one every 13 units, each rounded down on its own (22, 45, not 44).
     {"each stop's pixels round down", true, {13}, 7, "a\tb\tc", {{"a", 0}, {"b", 22}, {"c", 45}}},
     {"no stops set: one every 32 units", true, {}, 10, "ab\t\tc", {{"ab", 0}, {"", 80}, {"c", 160}}},
     {"a tab at the end opens an empty column", true, {20, 40}, 6, "a\t", {{"a", 0}, {"", 30}}},
+    {"the last column is never cut", true, {20, 40}, 6, "a\tbcdefghijklmnop", {{"a", 0}, {"bcdefghijklmnop", 30}}},
     {"no tabs: one column", true, {20, 40}, 6, "plain", {{"plain", 0}}},
-    {"without LBS_USETABSTOPS the tabs stay in the one column", false, {20, 40}, 6, "a\tb", {{"a\tb", 0}}},
+    {"without LBS_USETABSTOPS the tabs stay in the one column", false, {20, 40}, 6, "abcdefgh\tb",
+     {{"abcdefgh\tb", 0}}},
 };
 
-TEST(ListBoxColumns, TabsMoveEachPieceToTheNextStopAfterTheTextBeforeIt) {
+TEST(ListBoxColumns, EachColumnKeepsItsStopAndATextTooWideIsCutBeforeTheGap) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         HostWindow host;
@@ -62,26 +86,34 @@ TEST(ListBoxColumns, TabsMoveEachPieceToTheNextStopAfterTheTextBeforeIt) {
         const platform::ListBoxState *state = platform::listBoxState(list);
         ASSERT_NE(state, nullptr);
         Columns columns;
-        for (const platform::ItemColumn &column : platform::itemColumns(row.item, *state, row.baseUnitX, proportional))
-            columns.emplace_back(std::string(column.text), column.x);
+        for (const platform::ItemColumn &column : platform::itemColumns(row.item, *state, row.baseUnitX, measure))
+            columns.push_back(Shown{std::string(column.text), column.x, column.cut});
         EXPECT_EQ(columns, row.expected);
     }
 }
 
-// An item whose pieces measure as much as an int holds: the columns stay in
-// order and nothing overflows (the sanitizer build would stop here).
-TEST(ListBoxColumns, EndlessWidthsStopFarRightInsteadOfOverflowing) {
+// An item whose pieces measure as much as an int holds, with a mark as
+// wide, or of endless tabs at the widest stops: the columns stay in order
+// and nothing overflows (the sanitizer build would stop here).
+TEST(ListBoxColumns, EndlessWidthsAndTabsStopFarRightInsteadOfOverflowing) {
     HostWindow host;
     const HWND list = host.addListBox(103);
     const platform::ListBoxState *state = platform::listBoxState(list);
     ASSERT_NE(state, nullptr);
     const std::string item = "a\tb\tc\td";
-    const auto columns = platform::itemColumns(item, *state, 8, [](std::string_view) { return INT_MAX; });
+    const platform::ColumnMeasure endless{[](std::string_view) { return INT_MAX; }, INT_MAX, INT_MAX};
+    const auto columns = platform::itemColumns(item, *state, 8, endless);
     ASSERT_EQ(columns.size(), 4u);
     for (std::size_t i = 1; i < columns.size(); ++i) {
         EXPECT_GE(columns[i].x, columns[i - 1].x) << i;
         EXPECT_GT(columns[i].x, 0) << i;
     }
+
+    const short widest = 0x7FFF;
+    ASSERT_TRUE(SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&widest)));
+    const auto tabs = platform::itemColumns(std::string(100000, '\t'), *state, 8, measure);
+    ASSERT_EQ(tabs.size(), 100001u);
+    for (std::size_t i = 1; i < tabs.size(); ++i) ASSERT_GE(tabs[i].x, tabs[i - 1].x) << i;
 }
 
 }  // namespace

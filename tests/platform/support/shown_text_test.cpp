@@ -133,6 +133,7 @@ TEST(ShownText, EscapesNameTheBytesOfControlsAndTheCodePointsOfCharacters) {
     };
     const ShownOptions plain{};
     const ShownOptions ascii{.ascii = true};
+    const ShownOptions columns{.tabs = true, .columnEscapes = true};
     const std::vector<Row> rows = {
         {"a zero width space inside a name", "libc\u200B.so.6", plain, "libc\\u{200B}.so.6"},
         {"a right-to-left override", "bidi\u202Eos.exe", plain, "bidi\\u{202E}os.exe"},
@@ -162,6 +163,13 @@ TEST(ShownText, EscapesNameTheBytesOfControlsAndTheCodePointsOfCharacters) {
         {"for ASCII, every other character by its code point", "caf\u00E9 \u20AC\U0001F600", ascii,
          "caf\\u{00E9} \\u{20AC}\\u{1F600}"},
         {"for ASCII, controls and bad bytes as ever", "\x1B\xFF\\", ascii, "\\e\\xff\\\\"},
+        {"a list owner's escapes of a tab and a backslash stand", "tab\\there\t1\tback\\\\slash", columns,
+         "tab\\there\t1\tback\\\\slash"},
+        {"an escaped backslash before a t is no tab", "a\\\\tb", columns, "a\\\\tb"},
+        {"any other backslash is escaped as ever", "\\x41\\u{202E}\\", columns, "\\\\x41\\\\u{202E}\\\\"},
+        {"other controls as ever", "a\x1B\x01\xFF", columns, "a\\e\\x01\\xff"},
+        {"a combining mark after a column escape", "\\t\u0301", columns, "\\t\\u{0301}"},
+        {"without the option they are escaped again", "a\\tb\\\\", {.tabs = true}, "a\\\\tb\\\\\\\\"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -193,6 +201,35 @@ TEST(ShownText, AnyBytesShowAsCleanTextThatTellsThemApart) {
         const std::string ascii = platform::shownText(text, ShownOptions{.ascii = true});
         for (const char c : ascii) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << ascii;
         ASSERT_EQ(unescaped(ascii), text) << ascii;
+    }
+}
+
+// A list's owner escapes each tab and backslash inside a column and joins
+// the columns with tabs; with column escapes, the item shows each column as
+// the rule shows it alone, between column breaks.
+TEST(ShownText, AnItemOfEscapedColumnsShowsEachColumnAsTheRuleDoes) {
+    std::mt19937 random(20260102);
+    const std::string pieces[] = {"\t", "\\", "t", "\\t", "x41", "\x1B", "\xFF", "\xCC\x81", "\xE2\x80\xAE",
+                                  "\n", "a", "u{202E}", "\xC3", "\xA9"};
+    const auto escaped = [](const std::string &column) {
+        std::string out;
+        for (const char c : column) {
+            if (c == '\t' || c == '\\') out += '\\';
+            out += c == '\t' ? 't' : c;
+        }
+        return out;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string item, expected;
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < count; ++k) {
+            std::string column;
+            const int length = static_cast<int>(random() % 6);
+            for (int n = 0; n < length; ++n) column += pieces[random() % std::size(pieces)];
+            item += (k > 0 ? "\t" : "") + escaped(column);
+            expected += (k > 0 ? "\t" : "") + platform::shownText(column);
+        }
+        ASSERT_EQ(platform::shownText(item, ShownOptions{.tabs = true, .columnEscapes = true}), expected) << item;
     }
 }
 

@@ -141,21 +141,25 @@ TEST_F(Accessible, NamesReadAsShownWithoutTheMnemonicMarker) {
 }
 
 TEST_F(Accessible, ListItemsReadTheirRowsWithTheColumnsApart) {
-    fill(IDC_DIFFS, {"libfoo\t1  \t00000042\tso\t/usr/lib/libfoo.so", "odd\x1b\t\t2"});
+    fill(IDC_DIFFS, {"libfoo\t1  \t00000042\tso\t/usr/lib/libfoo.so", "odd\x1b\t\t2",
+                     "tab\\there\\\\\t1  \t00000043\tso\t/tmp/tab\\there\\\\.so"});
     QAccessibleInterface *diffs = of(IDC_DIFFS);
-    ASSERT_EQ(diffs->childCount(), 2);
+    ASSERT_EQ(diffs->childCount(), 3);
     EXPECT_EQ(diffs->child(0)->text(QAccessible::Name),
               QStringLiteral("libfoo   1     00000042   so   /usr/lib/libfoo.so"));
     EXPECT_EQ(diffs->child(1)->text(QAccessible::Name), QStringLiteral("odd\\e      2")) << "an empty column";
+    // The owner's escapes read as shown.
+    EXPECT_EQ(diffs->child(2)->text(QAccessible::Name),
+              QStringLiteral("tab\\there\\\\   1     00000043   so   /tmp/tab\\there\\\\.so"));
     EXPECT_EQ(diffs->child(1)->role(), QAccessible::ListItem);
     EXPECT_EQ(diffs->child(1)->parent(), diffs);
     EXPECT_EQ(diffs->indexOfChild(diffs->child(1)), 1);
-    EXPECT_EQ(diffs->child(2), nullptr);
+    EXPECT_EQ(diffs->child(3), nullptr);
     EXPECT_EQ(diffs->indexOfChild(of(IDC_BEFORE)), -1);
 
     QAccessibleTableInterface *table = diffs->tableInterface();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->columnCount(), 1);
     EXPECT_EQ(table->cellAt(1, 0), diffs->child(1));
     EXPECT_EQ(diffs->child(1)->tableCellInterface()->rowIndex(), 1);

@@ -168,6 +168,10 @@ TEST_F(Input, ControlCCopiesALineAsItIsShown) {
         {"bytes that are no UTF-8", "lat\xe9\xff", QStringLiteral("lat\\xe9\\xff")},
         {"a C1 control", "a\xc2\x9b" "2J", QStringLiteral("a\\xc2\\x9b2J")},
         {"a backslash", "back\\slash", QStringLiteral("back\\\\slash")},
+        {"a list owner's escapes of a tab and a backslash", "tab\\there\\\\\t1",
+         QStringLiteral("tab\\there\\\\\t1")},
+        {"a column cut short where it is drawn", std::string(200, 'w') + "\t1",
+         QString(200, u'w') + QStringLiteral("\t1")},
     };
     auto *list = widgetAs<ListBoxWidget>(IDC_DIFFS);
     ASSERT_NE(list, nullptr);

@@ -58,6 +58,9 @@ const std::vector<TextRow> &textRows() {
          QStringLiteral("a\\e[31mb\\x07"), QStringLiteral("a\\e[31mb\\x07")},
         {"a tab breaks a list's columns, elsewhere it is escaped", "name\t1  \tpath", QStringLiteral("name\t1  \tpath"),
          QStringLiteral("name\\t1  \\tpath"), QStringLiteral("name\\t1  \\tpath")},
+        {"in a list, its owner's escapes of a tab and a backslash stand", "tab\\there\\\\x\t1",
+         QStringLiteral("tab\\there\\\\x\t1"), QStringLiteral("tab\\\\there\\\\\\\\x\\t1"),
+         QStringLiteral("tab\\\\there\\\\\\\\x\\t1")},
         {"a newline breaks a static's lines, elsewhere it is escaped", "one\ntwo\r\n", QStringLiteral("one\\ntwo\\r\\n"),
          QStringLiteral("one\ntwo\n"), QStringLiteral("one\\ntwo\\r\\n")},
         {"markup stays characters", "<b>x</b>", QStringLiteral("<b>x</b>"), QStringLiteral("<b>x</b>"),
@@ -92,21 +95,34 @@ TEST_F(Showing, ListItemsAreShownAsPlainTextWithOddBytesEscaped) {
     EXPECT_NE(list->rowText(0), list->rowText(1));
 }
 
-// A column starts after the piece before it as shown: its escapes are
-// several times wider than the bytes they stand for.
-TEST_F(Showing, AColumnStartsPastThePieceBeforeItAsShownWithItsEscapes) {
+// A column's escapes take several times the room of the bytes they stand
+// for; the next column keeps its stop all the same, and the text is cut
+// short with a mark, a blank's width clear of the next.
+TEST_F(Showing, AColumnKeepsItsStopAndATextTooWideForItIsCutWithAGap) {
     auto *list = widgetAs<ListBoxWidget>(IDC_DIFFS);
     ASSERT_NE(list, nullptr);
-    const std::int16_t everyFourUnits[] = {4};
-    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(everyFourUnits));
+    const std::int16_t everyFortyUnits[] = {40};
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(everyFortyUnits));
     SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>("\x01\x02\x03\x04\x05\x06\x07\x08\tcount"));
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ab\tcount"));
     pump();
+    // The list is sorted: the controls come first.
+    const QString escapes = QStringLiteral("\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08");
+    ASSERT_EQ(list->rowText(0), escapes + QStringLiteral("\tcount")) << "the row's text is whole";
+    const std::vector<ListBoxWidget::Column> plain = list->rowColumns(1);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].text, QStringLiteral("ab"));
     const std::vector<ListBoxWidget::Column> columns = list->rowColumns(0);
     ASSERT_EQ(columns.size(), 2u);
-    EXPECT_EQ(columns[0].text, QStringLiteral("\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08"));
-    EXPECT_GE(columns[1].x - columns[0].x, list->fontMetrics().horizontalAdvance(columns[0].text))
-        << "the count is drawn over the name";
+    EXPECT_EQ(columns[1].x, plain[1].x) << "the escapes moved the count";
+    ASSERT_TRUE(columns[0].text.endsWith(QChar(0x2026))) << columns[0].text.toStdString();
+    EXPECT_TRUE(escapes.startsWith(columns[0].text.chopped(1))) << columns[0].text.toStdString();
+    EXPECT_GT(columns[0].text.size(), 4) << "more of the name fits";
+    const QFontMetrics metrics = list->fontMetrics();
+    EXPECT_GE(columns[1].x - columns[0].x,
+              metrics.horizontalAdvance(columns[0].text) + metrics.horizontalAdvance(QLatin1Char(' ')))
+        << "the count is drawn against the name";
 }
 
 TEST_F(Showing, StaticAndButtonTextsAreShownAsPlainTextWithOddBytesEscaped) {

@@ -53,6 +53,7 @@ TEST_F(CellText, ControlsAndBadBytesBecomeVisibleEscapes) {
     const TextOptions ascii{false, false, false};
     const TextOptions label{true, true, false};
     const TextOptions lines{true, false, true};
+    const TextOptions columns{.columnEscapes = true};
     const std::vector<Row> rows = {
         {"a zero width space would hide in its neighbour's cell", "libc\u200b.so.6", plain, "libc\\u{200B}.so.6", 17},
         {"plain ASCII stays", "libc.so.6", plain, "libc.so.6", 9},
@@ -81,6 +82,10 @@ TEST_F(CellText, ControlsAndBadBytesBecomeVisibleEscapes) {
         {"ampersand kept without mnemonics", "a&b", plain, "a&b", 3},
         {"line breaks kept", "one\ntwo\r\nthree", lines, "one|two|three", 11},
         {"a lone return is no break", "a\rb", lines, "a\\rb", 4},
+        {"a list owner's escapes of a tab and a backslash stand", "tab\\there\\\\x", columns, "tab\\there\\\\x",
+         12},
+        {"any other backslash is escaped as ever", "a\\x41\\", columns, "a\\\\x41\\\\", 8},
+        {"a combining mark after a column escape", "\\t\xcc\x81", columns, "\\t\\u{0301}", 10},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -89,7 +94,8 @@ TEST_F(CellText, ControlsAndBadBytesBecomeVisibleEscapes) {
         EXPECT_EQ(widthOf(glyphs), row.width);
         // Lists measure their items without making glyphs; plain ASCII takes a shortcut there.
         if (!row.options.mnemonics && !row.options.lineBreaks) {
-            EXPECT_EQ(textCells(row.text, row.options.unicode), row.width) << "measured without glyphs";
+            EXPECT_EQ(textCells(row.text, row.options.unicode, row.options.columnEscapes), row.width)
+                << "measured without glyphs";
         }
         for (const Glyph &g : glyphs)
             for (wchar_t c : g.text) {
@@ -135,6 +141,12 @@ TEST_F(CellText, EscapesAreTheOnesEveryPresentationShows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(shown(glyphsOf(row.text)), row.shown);
         EXPECT_EQ(platform::shownText(row.text), row.shown);
+    }
+    // So are a list's columns, where the owner's "\t" and "\\" stand.
+    for (const std::string text : {"tab\\there", "back\\\\slash", "a\\x41\\\\\\t\\", "\\\\\\\\t\\t\xcc\x81"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(shown(glyphsOf(text, TextOptions{.columnEscapes = true})),
+                  platform::shownText(text, platform::ShownOptions{.columnEscapes = true}));
     }
     // Names that differ only in a byte that is no UTF-8 show apart.
     EXPECT_NE(shown(glyphsOf("odd\xfe")), shown(glyphsOf("odd\xff")));

@@ -126,6 +126,56 @@ TEST_F(TerminalProgram, ColumnsStartUnderTheirHeadingsAndTheBottomRowKeepsItsCon
     expectEnded(0);
 }
 
+// A tab in a file's name, or a name whose escapes make it as wide as its
+// column or wider, moves no field: the tab shows as "\t", a name too wide
+// is cut with a mark, and a blank stays before the count.  The names start
+// with this process's id where they are cut, so that each line is this run's.
+TEST_F(TerminalProgram, ATabOrEscapesInANameMoveNoFieldFromUnderItsHeading) {
+    const std::string id = ownName("");
+    struct Named {
+        const char *what;
+        std::string name;   // of the module, the file's name up to ".so"
+        std::string shown;  // as the line begins
+    };
+    const std::vector<Named> files = {
+        {"a tab", "t\t" + id, "t\\t" + id + " "},
+        {"as wide as the column", id + "\x01" "ab", id + "\\x01\u2026 "},
+        {"wider than the column", id + "\x02\x03", id + "\\x02\u2026 "},
+    };
+    std::vector<std::string> paths;
+    for (const Named &file : files) paths.push_back(library(file.name + ".so"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled));
+    ProbeChild child(paths);
+    ASSERT_TRUE(child.loaded());
+    session_->keys({"M-l", "Tab", "Tab"});
+    for (const Named &file : files) {
+        SCOPED_TRACE(file.what);
+        const Found found = findDifference([&](const std::string &s) {
+            return s.find("\u2502" + file.shown) != std::string::npos;
+        });
+        ASSERT_TRUE(found.screen) << "no line begins " << file.shown << " in\n" << found.pages;
+        const std::string &screen = *found.screen;
+        const std::string headings = lineOf(screen, rowWith(screen, "path / file name"));
+        const std::string line = lineOf(screen, rowWith(screen, "\u2502" + file.shown));
+        std::vector<int> fieldColumns;
+        for (std::size_t at = line.find(file.shown); at < line.size() && fieldColumns.size() < 5;) {
+            fieldColumns.push_back(columnOf(line, at));
+            at = line.find(' ', at);
+            at = at == std::string::npos ? at : line.find_first_not_of(' ', at);
+        }
+        ASSERT_EQ(fieldColumns.size(), 5u) << line;
+        int i = 0;
+        for (const char *heading : {"name", "count", "handle", "type", "path / file name"}) {
+            EXPECT_NEAR(fieldColumns[i], columnOf(headings, headings.find(heading)), 1)
+                << heading << "\n" << headings << "\n" << line;
+            ++i;
+        }
+    }
+    session_->keys({"C-q"});
+    expectEnded(0);
+}
+
 TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
     ASSERT_NO_FATAL_FAILURE(start());
     session_->keys({"F10"});
@@ -228,7 +278,7 @@ TEST_F(TerminalProgram, AnEscapedFileNameScrollsIntoViewToItsEnd) {
     ProbeChild child({path});
     ASSERT_TRUE(child.loaded());
     session_->keys({"M-l", "Tab", "Tab"});
-    const Found found = findDifference(showing(name + "\\xfe "));
+    const Found found = findDifference(showing(name));
     ASSERT_TRUE(found.screen) << "no line of " << name << " in\n" << found.pages;
     // Its own line's end, not another run's.
     const int row = rowWith(*found.screen, name);

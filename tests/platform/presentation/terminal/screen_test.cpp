@@ -274,6 +274,58 @@ TEST_F(ProgramScreen, AnEscapedLineScrollsSidewaysToItsEnd) {
     }
 }
 
+// Each field of a difference line keeps its column whatever the name
+// holds: a name as wide as its column, or wider with its escapes, is cut
+// with a mark a cell clear of the count; the owner's escape of a tab shows
+// as it stands, and is measured so (the name with it just fits).
+TEST_F(ProgramScreen, EachFieldKeepsItsColumnAndANameTooWideIsCutACellClearOfTheNext) {
+    add(diffList, "plain\t1  \t00000001\tso\t/p.so");
+    add(diffList, "\xe2\x80\xaegnp\t1  \t00000002\tso\t/w.so");  // \u{202E}gnp: the column's 11 cells
+    add(diffList, "tabs\\there\t1  \t00000003\tso\t/t.so");  // ten cells: as wide as fits
+    add(diffList, "\x01\x02\x03\t1  \t00000004\tso\t/c.so");
+    struct Line {
+        const wchar_t *path;
+        const wchar_t *name;  // as drawn, mark included
+    };
+    const std::vector<Line> lines = {{L"/p.so", L"plain"},
+                                     {L"/w.so", L"\\u{202E}g\u2026"},
+                                     {L"/t.so", L"tabs\\there"},
+                                     {L"/c.so", L"\\x01\\x02\u2026"}};
+    for (const bool unicode : {true, false}) {
+        SCOPED_TRACE(unicode ? "UTF-8" : "ASCII");
+        ViewState view;
+        view.unicode = unicode;
+        const Screen screen = drawScreen(80, 30, view);
+        const auto rowOf = [&](const wchar_t *path) {
+            for (int row = 0; row < screen.canvas.rows(); ++row)
+                if (screen.canvas.rowText(row).find(path) != std::wstring::npos) return screen.canvas.rowText(row);
+            return std::wstring();
+        };
+        const std::wstring plain = rowOf(L"/p.so");
+        const std::size_t name = plain.find(L"plain");
+        ASSERT_NE(name, std::wstring::npos) << screenText(screen);
+        const std::vector<std::size_t> fields = {plain.find(L"1  "), plain.find(L"00000001"), plain.find(L"so "),
+                                                 plain.find(L"/p.so")};
+        for (const Line &line : lines) {
+            const std::wstring row = rowOf(line.path);
+            SCOPED_TRACE(narrow(row));
+            ASSERT_FALSE(row.empty()) << screenText(screen);
+            std::wstring drawn = line.name;
+            if (!unicode && drawn.back() == L'\u2026') drawn.back() = L'>';
+            EXPECT_EQ(row.substr(name, drawn.size()), drawn);
+            EXPECT_EQ(row.substr(name + drawn.size(), fields[0] - name - drawn.size()),
+                      std::wstring(fields[0] - name - drawn.size(), L' '));
+            EXPECT_EQ(row[fields[0]], L'1');
+            EXPECT_EQ(row.substr(fields[1], 7), L"0000000");
+            EXPECT_EQ(row.substr(fields[2], 2), L"so");
+            EXPECT_EQ(row.substr(fields[3], 2), std::wstring(line.path).substr(0, 2));
+        }
+        const std::wstring cut = std::wstring(L"\\u{202E}g") + (unicode ? L'\u2026' : L'>') + L' ';
+        EXPECT_EQ(rowOf(L"/w.so").substr(name, fields[0] - name), cut)
+            << "as wide as its column, the name leaves a cell clear";
+    }
+}
+
 // The widest item is kept from one drawing to the next, and measured again
 // once the items, the tab stops or the terminal's character set change.
 TEST_F(ProgramScreen, TheWidestItemIsMeasuredAgainWhenWhatItDependsOnChanges) {
@@ -282,10 +334,11 @@ TEST_F(ProgramScreen, TheWidestItemIsMeasuredAgainWhenWhatItDependsOnChanges) {
     const std::string escaped = "zz\t1  \t00000001\tso\t/tmp/" + std::string(100, '\xfe') + ".so";
     const int escapedEnd = pathColumn + 5 + 400 + 3;
     const int extentOnly = 294;
-    // One stop at 20 units and on at that spacing, a stop every 5 cells: the
-    // path starts at the fifth, 25.
+    // One stop at 20 units and on at that spacing, a stop every 5 cells:
+    // each column keeps its stop, the handle cut short, and the path starts
+    // at the fourth, 20.
     const std::int16_t everyFive[] = {20};
-    const int everyFiveEnd = 25 + 5 + 400 + 3;
+    const int everyFiveEnd = 20 + 5 + 400 + 3;
     struct Step {
         const char *what;
         std::function<void()> change;
