@@ -3,11 +3,15 @@
 // and closing it cost the kernel about a sixth of a scan, while the
 // PROCMAP_QUERY ioctl answers for the process's memory as it is at each call.
 //
-// A kept file answers for the process it was opened for, and for its memory
-// of that time: once that process has exited or called exec, the kernel
-// answers ESRCH, and the caller opens the file anew.  So a kept file does
-// not answer for another process that took the same id, unless a sibling
-// made with clone(CLONE_VM) keeps the old memory alive (docs/toolhelp.md).
+// The kernel binds a maps file to the memory its process had at open: once
+// no process uses that memory (its process exited, or called exec), the
+// ioctl answers ESRCH and the caller opens the file anew.  Memory that
+// another process shares outlives an exec, so the caller tells, when it
+// keeps a file, what the file was found to answer for (MapsFileTrust), and
+// checks a file that is not its process's own at each reuse.  What no
+// trust covers: memory shared with a process other than the parent (a
+// clone(CLONE_VM) child of its own, or a sibling made with CLONE_PARENT)
+// that keeps it after the process's exec or exit (docs/toolhelp.md).
 #pragma once
 
 #include <atomic>
@@ -16,6 +20,23 @@
 #include <memory>
 
 namespace platform::toolhelp {
+
+// What a kept file answers for, as found before it was opened.
+struct MapsFileTrust {
+    enum Kind : std::uint8_t {
+        // The process's own memory, made by an exec before the file was
+        // opened, or by its fork: the file answers for it until it ends.
+        OwnMemory,
+        // Its parent's memory, shared by a child that had not called exec
+        // since its fork (vfork, posix_spawn): right while the process that
+        // started at `startTime` still has not.
+        UntilExec,
+        // A kernel thread's: none, for as long as the thread lives.
+        NoMemory,
+    };
+    Kind kind = OwnMemory;
+    std::uint64_t startTime = 0;  // UntilExec: /proc/PID/stat's, to tell the process from a later one under its id
+};
 
 class OpenMapsFiles {
 public:
@@ -33,11 +54,18 @@ public:
     // come from several threads at once, each for processes of its own.
     void beginScan(std::size_t expected);
 
-    // The file kept for `pid`, or -1; a file found counts as met by this scan.
-    int find(int pid);
+    struct Kept {
+        int fd = -1;
+        MapsFileTrust trust;
+    };
+    // The file kept for `pid` (fd -1 when there is none); a file found
+    // counts as met by this scan.
+    Kept find(int pid);
+    // Whether keep() may find room: false once the budget is spent.
+    bool hasRoom() const { return kept() < budget_; }
     // Keeps `fd`, open on pid's maps, which it then owns and closes; false
     // when there is no room, and the caller keeps the file.
-    bool keep(int pid, int fd);
+    bool keep(int pid, int fd, MapsFileTrust trust);
     // Closes pid's kept file: the kernel answered for it that it is stale.
     void forget(int pid);
 
@@ -53,6 +81,7 @@ private:
         std::atomic<int> pid{0};  // 0: free; set once, by the thread that takes the slot
         int fd = -1;              // from here on the process's own thread's, until endScan()
         std::uint32_t met = 0;    // the scan that last met it
+        MapsFileTrust trust;
     };
 
     Slot *slotOf(int pid);

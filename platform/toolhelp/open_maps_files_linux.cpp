@@ -82,14 +82,14 @@ OpenMapsFiles::Slot *OpenMapsFiles::slotOf(int pid) {
     return nullptr;
 }
 
-int OpenMapsFiles::find(int pid) {
+OpenMapsFiles::Kept OpenMapsFiles::find(int pid) {
     Slot *slot = slotOf(pid);
-    if (slot == nullptr || slot->fd < 0) return -1;
+    if (slot == nullptr || slot->fd < 0) return {};
     slot->met = scan_;
-    return slot->fd;
+    return {slot->fd, slot->trust};
 }
 
-bool OpenMapsFiles::keep(int pid, int fd) {
+bool OpenMapsFiles::keep(int pid, int fd, MapsFileTrust trust) {
     if (length_ == 0 || pid <= 0) return false;
     if (kept_.fetch_add(1, std::memory_order_relaxed) >= budget_) {
         kept_.fetch_sub(1, std::memory_order_relaxed);
@@ -106,6 +106,7 @@ bool OpenMapsFiles::keep(int pid, int fd) {
         ::close(fd);
         slot.fd = high;
         slot.met = scan_;
+        slot.trust = trust;
         return true;
     }
     kept_.fetch_sub(1, std::memory_order_relaxed);
@@ -150,6 +151,7 @@ void OpenMapsFiles::resize(std::size_t length) {
         slots_[at].pid.store(pid, std::memory_order_relaxed);
         slots_[at].fd = from.fd;
         slots_[at].met = from.met;
+        slots_[at].trust = from.trust;
     }
 }
 

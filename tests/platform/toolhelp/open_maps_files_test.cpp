@@ -17,6 +17,7 @@
 
 namespace {
 
+using platform::toolhelp::MapsFileTrust;
 using platform::toolhelp::OpenMapsFiles;
 
 int anyFile() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
@@ -30,30 +31,30 @@ TEST(OpenMapsFiles, KeepsWhatEachScanMeetsAndClosesTheRest) {
     OpenMapsFiles files(100);
     SKIP_UNLESS_ROOM_FOR(files, 100u);
     files.beginScan(10);
-    EXPECT_EQ(files.find(41), -1);
+    EXPECT_EQ(files.find(41).fd, -1);
     const int given = anyFile();
-    ASSERT_TRUE(files.keep(41, given));
-    ASSERT_TRUE(files.keep(42, anyFile()));
-    const int kept = files.find(41);
+    ASSERT_TRUE(files.keep(41, given, {}));
+    ASSERT_TRUE(files.keep(42, anyFile(), {}));
+    const int kept = files.find(41).fd;
     EXPECT_GE(kept, 1024) << "kept above the descriptors a select() can watch";
     EXPECT_FALSE(isOpen(given) && given != kept) << "the descriptor given is not left open as well";
     files.endScan();
     EXPECT_EQ(files.kept(), 2u);
 
     files.beginScan(10);  // meets 41 only
-    EXPECT_EQ(files.find(41), kept);
-    const int other = files.find(43);
+    EXPECT_EQ(files.find(41).fd, kept);
+    const int other = files.find(43).fd;
     EXPECT_EQ(other, -1);
     files.endScan();
     EXPECT_EQ(files.kept(), 1u);
     EXPECT_TRUE(isOpen(kept));
 
     files.beginScan(10);  // 41 went stale: exec or exit
-    ASSERT_EQ(files.find(41), kept);
+    ASSERT_EQ(files.find(41).fd, kept);
     files.forget(41);
     EXPECT_FALSE(isOpen(kept));
-    EXPECT_EQ(files.find(41), -1);
-    ASSERT_TRUE(files.keep(41, anyFile())) << "opened anew";
+    EXPECT_EQ(files.find(41).fd, -1);
+    ASSERT_TRUE(files.keep(41, anyFile(), {})) << "opened anew";
     files.endScan();
     EXPECT_EQ(files.kept(), 1u);
 }
@@ -76,14 +77,44 @@ TEST(OpenMapsFiles, KeepsNoMoreThanItsBudget) {
     OpenMapsFiles files(2);
     SKIP_UNLESS_ROOM_FOR(files, 2u);
     files.beginScan(10);
-    EXPECT_TRUE(files.keep(1, anyFile()));
-    EXPECT_TRUE(files.keep(2, anyFile()));
+    EXPECT_TRUE(files.keep(1, anyFile(), {}));
+    EXPECT_TRUE(files.keep(2, anyFile(), {}));
     const int third = anyFile();
-    EXPECT_FALSE(files.keep(3, third));
+    EXPECT_FALSE(files.keep(3, third, {}));
     EXPECT_TRUE(isOpen(third)) << "the caller still has it";
     ::close(third);
     EXPECT_EQ(files.kept(), 2u);
-    EXPECT_EQ(files.find(3), -1);
+    EXPECT_FALSE(files.hasRoom());
+    EXPECT_EQ(files.find(3).fd, -1);
+    files.forget(2);
+    EXPECT_TRUE(files.hasRoom());
+}
+
+// What the scanner found a file to answer for stays with it, also when the
+// table is rebuilt after a scan that did not meet every process.
+TEST(OpenMapsFiles, EachFileKeepsWhatItWasFoundToAnswerFor) {
+    OpenMapsFiles files(100);
+    SKIP_UNLESS_ROOM_FOR(files, 100u);
+    const MapsFileTrust child{MapsFileTrust::UntilExec, 7777};
+    const MapsFileTrust thread{MapsFileTrust::NoMemory};
+    files.beginScan(10);
+    ASSERT_TRUE(files.keep(41, anyFile(), child));
+    ASSERT_TRUE(files.keep(42, anyFile(), thread));
+    ASSERT_TRUE(files.keep(43, anyFile(), {}));
+    files.endScan();
+    files.beginScan(10);  // 43 went
+    const auto first = files.find(41), second = files.find(42);
+    files.endScan();
+    files.beginScan(10);
+    for (const auto &[pid, trust] : {std::pair{41, child}, std::pair{42, thread}}) {
+        SCOPED_TRACE(pid);
+        const OpenMapsFiles::Kept found = files.find(pid);
+        EXPECT_EQ(found.fd, pid == 41 ? first.fd : second.fd);
+        EXPECT_EQ(found.trust.kind, trust.kind);
+        EXPECT_EQ(found.trust.startTime, trust.startTime);
+    }
+    EXPECT_EQ(files.find(43).fd, -1);
+    files.endScan();
 }
 
 TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
@@ -97,7 +128,7 @@ TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
             for (int i = 0; i < kEach; ++i) {
                 const int pid = 1 + i * kThreads + t;
                 const int fd = anyFile();
-                if (!files.keep(pid, fd)) ::close(fd);
+                if (!files.keep(pid, fd, {})) ::close(fd);
                 if (i % 3 == 0) files.forget(pid);
             }
         });
@@ -105,7 +136,7 @@ TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
     files.endScan();
     files.beginScan(kThreads * kEach);
     std::size_t found = 0;
-    for (int pid = 1; pid <= kThreads * kEach; ++pid) found += files.find(pid) >= 0;
+    for (int pid = 1; pid <= kThreads * kEach; ++pid) found += files.find(pid).fd >= 0;
     EXPECT_EQ(found, static_cast<std::size_t>(kThreads * (kEach - kEach / 3)));
     EXPECT_EQ(files.kept(), found);
 }
