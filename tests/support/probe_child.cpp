@@ -8,11 +8,17 @@
 // With --map FILE... it maps each file executable, in the order given,
 // without loading it: one file may so be mapped under several paths, which
 // dlopen would take for one library.
+// With --vfork-exec LIBRARY PROGRAM [ARG...] it loads the library, then
+// starts a child with vfork(), which shares its memory: the child writes
+// its pid and a newline on standard output, waits for a byte on standard
+// input, then runs PROGRAM.  This process keeps the library until its
+// standard input closes, then reaps the child.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -35,9 +41,41 @@ void *openLibrary(const std::string &path) {
     return dlopen(("./" + path.substr(slash + 1)).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// The child of vfork() runs in its parent's memory until it calls exec:
+// raw system calls only, and no return.
+[[noreturn]] void execWhenTold(char **program) {
+    char text[16];
+    std::size_t at = sizeof text;
+    text[--at] = '\n';
+    for (pid_t pid = getpid(); pid > 0; pid /= 10) text[--at] = static_cast<char>('0' + pid % 10);
+    char byte;
+    if (write(STDOUT_FILENO, text + at, sizeof text - at) == static_cast<ssize_t>(sizeof text - at) &&
+        read(STDIN_FILENO, &byte, 1) == 1)
+        execve(program[0], program, environ);
+    _exit(127);
+}
+
+int vforkExec(const char *library, char **program) {
+    void *loaded = openLibrary(library);
+    if (loaded == nullptr) {
+        const char status = 'F';
+        return write(STDOUT_FILENO, &status, 1) == 1 ? 1 : 2;
+    }
+    const pid_t child = vfork();
+    if (child == 0) execWhenTold(program);
+    if (child < 0) return 1;
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    waitpid(child, nullptr, 0);
+    dlclose(loaded);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--vfork-exec") return vforkExec(argv[2], argv + 3);
     if (argc == 4 && std::string(argv[1]) == "--cycle") {
         for (int i = std::stoi(argv[2]); i > 0; --i) {
             void *library = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);
