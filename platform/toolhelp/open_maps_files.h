@@ -5,19 +5,25 @@
 //
 // The kernel binds a maps file to the memory its process had at open: once
 // no process uses that memory (its process exited, or called exec), the
-// ioctl answers ESRCH and the caller opens the file anew.  Memory that
-// another process shares outlives an exec, so the caller tells, when it
-// keeps a file, what the file was found to answer for (MapsFileTrust), and
-// checks a file that is not its process's own at each reuse.  What no
-// trust covers: memory shared with a process other than the parent (a
-// clone(CLONE_VM) child of its own, or a sibling made with CLONE_PARENT)
-// that keeps it after the process's exec or exit (docs/toolhelp.md).
+// ioctl answers ESRCH and the caller opens the file anew.  A child of vfork
+// runs in its parent's memory until its exec, and that memory outlives the
+// exec.  So the caller reads the process's flags before it opens a file and
+// keeps with the file what it answers for (MapsFileTrust): its process's
+// own memory, for good; a vfork child's shared memory, until the child's
+// exec, checked at each reuse; a kernel thread's none.  That costs a read
+// of /proc/PID/stat for each file opened, and nothing at the reuse of a
+// file of the first kind.  What no trust covers: memory shared with a
+// process other than the parent (a clone(CLONE_VM) child of the process's
+// own, or a sibling made with CLONE_PARENT) that keeps it after the
+// process's exec or exit (docs/toolhelp.md, "Kept maps files").
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform::toolhelp {
 
@@ -50,8 +56,10 @@ public:
     OpenMapsFiles(const OpenMapsFiles &) = delete;
     OpenMapsFiles &operator=(const OpenMapsFiles &) = delete;
 
-    // Before a scan: room for `expected` processes.  The calls below may
-    // come from several threads at once, each for processes of its own.
+    // Before a scan: room for `expected` processes, to be found without
+    // a lock; files kept beyond that room wait for endScan().  The calls
+    // below may come from several threads at once, each for processes of
+    // its own, each met once a scan.
     void beginScan(std::size_t expected);
 
     struct Kept {
@@ -70,7 +78,8 @@ public:
     void forget(int pid);
 
     // After a scan, when no thread is inside the calls above: closes the
-    // files of the processes the scan did not meet.
+    // files of the processes the scan did not meet, and makes room for
+    // those kept beyond the table's.
     void endScan();
 
     std::size_t kept() const { return kept_.load(std::memory_order_relaxed); }
@@ -84,11 +93,21 @@ private:
         MapsFileTrust trust;
     };
 
+    struct Waiting {
+        int pid;
+        int fd;
+        MapsFileTrust trust;
+    };
+
     Slot *slotOf(int pid);
     void resize(std::size_t length);
 
     std::unique_ptr<Slot[]> slots_;
     std::size_t length_ = 0;  // a power of two
+    // Files kept in a scan that found the table half full (a first scan,
+    // sized before /proc was listed to its end): placed by endScan().
+    std::mutex waitingLock_;
+    std::vector<Waiting> waiting_;
     std::size_t budget_;
     std::atomic<std::size_t> kept_{0};
     std::uint32_t scan_ = 0;

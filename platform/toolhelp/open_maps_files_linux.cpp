@@ -63,6 +63,7 @@ OpenMapsFiles::OpenMapsFiles(std::size_t most)
 OpenMapsFiles::~OpenMapsFiles() {
     for (std::size_t i = 0; i < length_; ++i)
         if (slots_[i].fd >= 0) ::close(slots_[i].fd);
+    for (const Waiting &file : waiting_) ::close(file.fd);
 }
 
 void OpenMapsFiles::beginScan(std::size_t expected) {
@@ -91,26 +92,36 @@ OpenMapsFiles::Kept OpenMapsFiles::find(int pid) {
 
 bool OpenMapsFiles::keep(int pid, int fd, MapsFileTrust trust) {
     if (length_ == 0 || pid <= 0) return false;
-    if (kept_.fetch_add(1, std::memory_order_relaxed) >= budget_) {
+    const std::size_t count = kept_.fetch_add(1, std::memory_order_relaxed);
+    if (count >= budget_) {
         kept_.fetch_sub(1, std::memory_order_relaxed);
         return false;
     }
-    for (std::size_t i = placeOf(pid, length_), probes = 0; probes < length_; i = (i + 1) & (length_ - 1), ++probes) {
-        Slot &slot = slots_[i];
-        int there = slot.pid.load(std::memory_order_acquire);
-        if (there == 0 && slot.pid.compare_exchange_strong(there, pid, std::memory_order_acq_rel)) there = pid;
-        if (there != pid) continue;
-        // Up among the high descriptors, where no select() looks.
-        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowDescriptors);
-        if (high < 0) break;
-        ::close(fd);
-        slot.fd = high;
-        slot.met = scan_;
-        slot.trust = trust;
-        return true;
+    // Up among the high descriptors, where no select() looks.
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowDescriptors);
+    if (high < 0) {
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+        return false;
     }
-    kept_.fetch_sub(1, std::memory_order_relaxed);
-    return false;
+    ::close(fd);
+    // Beyond half the table the probes grow long: the file waits for the
+    // table to grow after the scan.
+    if (count < length_ / 2) {
+        for (std::size_t i = placeOf(pid, length_), probes = 0; probes < length_;
+             i = (i + 1) & (length_ - 1), ++probes) {
+            Slot &slot = slots_[i];
+            int there = slot.pid.load(std::memory_order_acquire);
+            if (there == 0 && slot.pid.compare_exchange_strong(there, pid, std::memory_order_acq_rel)) there = pid;
+            if (there != pid) continue;
+            slot.fd = high;
+            slot.met = scan_;
+            slot.trust = trust;
+            return true;
+        }
+    }
+    const std::lock_guard<std::mutex> hold(waitingLock_);
+    waiting_.push_back({pid, high, trust});
+    return true;
 }
 
 void OpenMapsFiles::forget(int pid) {
@@ -122,6 +133,7 @@ void OpenMapsFiles::forget(int pid) {
 }
 
 void OpenMapsFiles::endScan() {
+    if (length_ == 0) return;
     bool gone = false;
     for (std::size_t i = 0; i < length_; ++i) {
         Slot &slot = slots_[i];
@@ -135,7 +147,19 @@ void OpenMapsFiles::endScan() {
         gone = true;
     }
     // Free slots would cut the probe sequences of the files still kept.
-    if (gone) resize(length_);
+    std::size_t length = length_;
+    while (length < 2 * (kept() + kSpare)) length *= 2;
+    if (gone || length > length_) resize(length);
+    for (const Waiting &file : waiting_) {
+        std::size_t at = placeOf(file.pid, length_);
+        while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
+        Slot &slot = slots_[at];
+        slot.pid.store(file.pid, std::memory_order_relaxed);
+        slot.fd = file.fd;
+        slot.met = scan_;
+        slot.trust = file.trust;
+    }
+    waiting_.clear();
 }
 
 // Puts the files kept into a table of `length` slots.

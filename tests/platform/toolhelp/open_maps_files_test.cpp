@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,25 @@ TEST(OpenMapsFiles, EachFileKeepsWhatItWasFoundToAnswerFor) {
     }
     EXPECT_EQ(files.find(43).fd, -1);
     files.endScan();
+}
+
+// A first scan sizes the table before /proc is listed to its end: what it
+// keeps beyond that room is found from the next scan on, not opened again.
+TEST(OpenMapsFiles, KeepsMoreThanTheScanExpectedForTheNext) {
+    constexpr int kFiles = 1000;
+    OpenMapsFiles files(kFiles);
+    SKIP_UNLESS_ROOM_FOR(files, static_cast<std::size_t>(kFiles));
+    files.beginScan(10);
+    for (int pid = 1; pid <= kFiles; ++pid) ASSERT_TRUE(files.keep(pid, anyFile(), {})) << pid;
+    files.endScan();
+    EXPECT_EQ(files.kept(), static_cast<std::size_t>(kFiles));
+    files.beginScan(10);
+    std::set<int> found;
+    for (int pid = 1; pid <= kFiles; ++pid)
+        if (const int fd = files.find(pid).fd; fd >= 0) found.insert(fd);
+    files.endScan();
+    EXPECT_EQ(found.size(), static_cast<std::size_t>(kFiles)) << "each process's own file";
+    EXPECT_EQ(files.kept(), static_cast<std::size_t>(kFiles));
 }
 
 TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
