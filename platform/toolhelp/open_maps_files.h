@@ -65,16 +65,21 @@ public:
     struct Kept {
         int fd = -1;
         MapsFileTrust trust;
+        bool denied = false;  // no file: the process denied it (deny())
     };
-    // The file kept for `pid` (fd -1 when there is none); a file found
-    // counts as met by this scan.
+    // The file kept for `pid` (fd -1 when there is none); a file found, or
+    // a denial, counts as met by this scan.
     Kept find(int pid);
     // Whether keep() may find room: false once the budget is spent.
     bool hasRoom() const { return kept() < budget_; }
     // Keeps `fd`, open on pid's maps, which it then owns and closes; false
     // when there is no room, and the caller keeps the file.
     bool keep(int pid, int fd, MapsFileTrust trust);
-    // Closes pid's kept file: the kernel answered for it that it is stale.
+    // Remembers that pid's maps file could not be opened (another user's
+    // process): the next scan tries the file before anything else.
+    void deny(int pid);
+    // Closes pid's kept file (the kernel answered for it that it is stale),
+    // or forgets its denial.
     void forget(int pid);
 
     // After a scan, when no thread is inside the calls above: closes the
@@ -91,15 +96,19 @@ private:
         int fd = -1;              // from here on the process's own thread's, until endScan()
         std::uint32_t met = 0;    // the scan that last met it
         MapsFileTrust trust;
+        bool denied = false;      // no file, for the reason deny() says
     };
 
     struct Waiting {
         int pid;
         int fd;
         MapsFileTrust trust;
+        bool denied;
     };
 
     Slot *slotOf(int pid);
+    Slot *take(int pid, std::size_t held);
+    void hold(const Waiting &entry);
     void resize(std::size_t length);
 
     std::unique_ptr<Slot[]> slots_;
@@ -110,6 +119,7 @@ private:
     std::vector<Waiting> waiting_;
     std::size_t budget_;
     std::atomic<std::size_t> kept_{0};
+    std::atomic<std::size_t> denied_{0};
     std::uint32_t scan_ = 0;
 };
 

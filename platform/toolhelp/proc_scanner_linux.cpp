@@ -372,11 +372,19 @@ struct ProcScanner::Round {
                 // It exited, called exec (a new memory, perhaps another
                 // process under the same id) or the walk failed: afresh.
                 kept->forget(pid.number);
+            } else if (file.denied) {
+                // Its file was denied to the last scan: while it still is,
+                // its flags are not worth reading.
+                if (!FileDescriptor(openMaps(pid)).valid()) return;
+                kept->forget(pid.number);
             }
             if (kept->hasRoom()) trust = trustOfNextFile(pid);
         }
-        FileDescriptor maps(::openat(root, PidPath(pid, "maps").text, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (!maps.valid()) return;
+        FileDescriptor maps(openMaps(pid));
+        if (!maps.valid()) {
+            if (trust && (errno == EACCES || errno == EPERM)) kept->deny(pid.number);
+            return;
+        }
         ++lane.processesRead;
         if (trust && trust->kind == MapsFileTrust::NoMemory) {
             // A kernel thread: nothing to read, now or in any later scan.
@@ -411,6 +419,10 @@ struct ProcScanner::Round {
             const ProcessRootCheck check(root, std::string_view(pid.text, pid.length));
             lane.census.addMapsText(*text, &check);
         }
+    }
+
+    int openMaps(const PidName &pid) const {
+        return ::openat(root, PidPath(pid, "maps").text, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
 
     // Reads `pid` through the file kept for it; false when the file no

@@ -137,6 +137,34 @@ TEST(OpenMapsFiles, KeepsMoreThanTheScanExpectedForTheNext) {
     EXPECT_EQ(files.kept(), static_cast<std::size_t>(kFiles));
 }
 
+// A process whose file was denied (another user's) is remembered so, with
+// no descriptor, while the scans meet it.
+TEST(OpenMapsFiles, RemembersADenialWhileTheScansMeetItsProcess) {
+    OpenMapsFiles files(10);
+    SKIP_UNLESS_ROOM_FOR(files, 1u);
+    files.beginScan(10);
+    files.deny(7);
+    files.deny(8);
+    files.endScan();
+    files.beginScan(10);  // meets 7 only
+    const OpenMapsFiles::Kept found = files.find(7);
+    EXPECT_EQ(found.fd, -1);
+    EXPECT_TRUE(found.denied);
+    EXPECT_EQ(files.kept(), 0u) << "a denial holds no descriptor";
+    files.endScan();
+    files.beginScan(10);
+    EXPECT_TRUE(files.find(7).denied);
+    EXPECT_FALSE(files.find(8).denied) << "forgotten once a scan did not meet it";
+    files.forget(7);  // readable now
+    EXPECT_FALSE(files.find(7).denied);
+    ASSERT_TRUE(files.keep(7, anyFile(), {}));
+    files.endScan();
+    files.beginScan(10);
+    EXPECT_GE(files.find(7).fd, 0);
+    EXPECT_FALSE(files.find(7).denied);
+    files.endScan();
+}
+
 TEST(OpenMapsFiles, ThreadsKeepTheirOwnProcessesAtOnce) {
     constexpr int kThreads = 4, kEach = 300;
     OpenMapsFiles files(kThreads * kEach);
