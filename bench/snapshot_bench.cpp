@@ -11,8 +11,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cerrno>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "toolhelp/host_threads.h"
 #include "toolhelp/module_source.h"
 #include "toolhelp/proc_module_source.h"
+#include "toolhelp/proc_scanner.h"
 #include "user/window_system.h"
 
 namespace {
@@ -115,6 +117,41 @@ void againstFloor(benchmark::State &state, ScanWay way, bool queryFloor) {
     state.counters["cpus"] = static_cast<double>(platform::toolhelp::usableCpus());
 }
 
+// The scanner alone, on `threads` (0: one per CPU), against the floor
+// timed in the same turns.  `first`: each scan is the first of a scanner
+// made for it, as the program's first record takes it: every maps file
+// opened, every file named, the threads started; the scanner is made and
+// dropped outside the timing.  Otherwise one scanner scans again and again.
+void scanOnly(benchmark::State &state, bool queryFloor, std::size_t threads, bool first) {
+    using Clock = std::chrono::steady_clock;
+    const platform::toolhelp::ProcScanOptions options{"/proc", MapsReader::Automatic, {}, threads};
+    auto scanner = std::make_unique<platform::toolhelp::ProcScanner>(options);
+    if (!first) (void)scanner->scan();
+    bench::Floors floors;
+    double floorTotal = 0;
+    bool floorFirst = false;
+    for (auto _ : state) {
+        if (first) scanner = std::make_unique<platform::toolhelp::ProcScanner>(options);
+        double scanned = 0;
+        const auto timeScan = [&] {
+            const auto start = Clock::now();
+            if (!scanner->scan()) state.SkipWithError("the scan failed");
+            scanned = std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            queryFloor ? floors.query() : floors.text();
+            floorTotal += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        if (floorFirst) timeFloor();
+        timeScan();
+        if (!floorFirst) timeFloor();
+        floorFirst = !floorFirst;
+        state.SetIterationTime(scanned);
+    }
+    state.counters["baseline_ms"] = floorTotal / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 // Both sides on two CPUs: the snapshot sizes its threads from the mask, the
 // floor stays on one thread.
 void onTwoCpus(benchmark::State &state, bool queryFloor) {
@@ -178,6 +215,9 @@ void registerAll(bool queryAvailable, bool scaling, Newcomers &newcomers) {
     };
     timed(benchmark::RegisterBenchmark("snapshot/automatic", againstFloor, ScanWay{}, queryAvailable));
     timed(benchmark::RegisterBenchmark("snapshot/text", againstFloor, ScanWay{MapsReader::Text, 0}, false));
+    timed(benchmark::RegisterBenchmark("scan/first", scanOnly, queryAvailable, 0, true));
+    timed(benchmark::RegisterBenchmark("scan/first/one thread", scanOnly, queryAvailable, 1, true));
+    timed(benchmark::RegisterBenchmark("scan/again/one thread", scanOnly, queryAvailable, 1, false));
     if (scaling) {
         for (const std::size_t threads : kScalingThreads)
             timed(benchmark::RegisterBenchmark(scalingName(threads).c_str(), againstFloor,
@@ -263,6 +303,12 @@ int main(int argc, char **argv) {
                  "snapshot/automatic", floorName, Goal::AtMost, 1.3);
     addRatio(table, reporter, "snapshot, " + n + ", text reader (" + on + ")", "snapshot/text", "one-thread text floor",
              Goal::AtMost, 1.3);
+    addRatio(table, reporter, "first scan of a new scanner, " + n + " (" + on + ")", "scan/first", floorName, Goal::None,
+             0);
+    addRatio(table, reporter, "first scan of a new scanner, " + n + ", on 1 thread", "scan/first/one thread", floorName,
+             Goal::None, 0);
+    addRatio(table, reporter, "a scanner's later scan, " + n + ", on 1 thread", "scan/again/one thread", floorName,
+             Goal::None, 0);
     if (scaling) {
         for (const std::size_t threads : kScalingThreads) {
             const std::size_t count = threads == 0 ? cpus : threads;

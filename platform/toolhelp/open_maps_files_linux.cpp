@@ -63,6 +63,8 @@ OpenMapsFiles::OpenMapsFiles(std::size_t most)
 OpenMapsFiles::~OpenMapsFiles() {
     for (std::size_t i = 0; i < length_; ++i)
         if (slots_[i].fd >= 0) ::close(slots_[i].fd);
+    for (const Waiting &entry : waiting_)
+        if (entry.fd >= 0) ::close(entry.fd);
 }
 
 void OpenMapsFiles::beginScan(std::size_t expected) {
@@ -82,59 +84,114 @@ OpenMapsFiles::Slot *OpenMapsFiles::slotOf(int pid) {
     return nullptr;
 }
 
-int OpenMapsFiles::find(int pid) {
+OpenMapsFiles::Kept OpenMapsFiles::find(int pid) {
     Slot *slot = slotOf(pid);
-    if (slot == nullptr || slot->fd < 0) return -1;
+    if (slot == nullptr || (slot->fd < 0 && !slot->denied)) return {};
     slot->met = scan_;
-    return slot->fd;
+    return {slot->fd, slot->trust, slot->denied};
 }
 
-bool OpenMapsFiles::keep(int pid, int fd) {
-    if (length_ == 0 || pid <= 0) return false;
-    if (kept_.fetch_add(1, std::memory_order_relaxed) >= budget_) {
-        kept_.fetch_sub(1, std::memory_order_relaxed);
-        return false;
-    }
+// pid's slot, taken now or kept from before, while the table holds fewer
+// than half its length (`held`, this entry among them); nothing beyond.
+OpenMapsFiles::Slot *OpenMapsFiles::take(int pid, std::size_t held) {
+    // Beyond half the table the probes grow long: the entry waits for the
+    // table to grow after the scan.
+    if (held >= length_ / 2) return nullptr;
     for (std::size_t i = placeOf(pid, length_), probes = 0; probes < length_; i = (i + 1) & (length_ - 1), ++probes) {
         Slot &slot = slots_[i];
         int there = slot.pid.load(std::memory_order_acquire);
         if (there == 0 && slot.pid.compare_exchange_strong(there, pid, std::memory_order_acq_rel)) there = pid;
-        if (there != pid) continue;
-        // Up among the high descriptors, where no select() looks.
-        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowDescriptors);
-        if (high < 0) break;
-        ::close(fd);
-        slot.fd = high;
-        slot.met = scan_;
+        if (there == pid) return &slot;
+    }
+    return nullptr;
+}
+
+void OpenMapsFiles::hold(const Waiting &entry) {
+    const std::lock_guard<std::mutex> held(waitingLock_);
+    waiting_.push_back(entry);
+}
+
+bool OpenMapsFiles::keep(int pid, int fd, MapsFileTrust trust) {
+    if (length_ == 0 || pid <= 0) return false;
+    const std::size_t count = kept_.fetch_add(1, std::memory_order_relaxed);
+    if (count >= budget_) {
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    // Up among the high descriptors, where no select() looks.
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kLowDescriptors);
+    if (high < 0) {
+        kept_.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    ::close(fd);
+    if (Slot *slot = take(pid, count + denied_.load(std::memory_order_relaxed))) {
+        slot->fd = high;
+        slot->met = scan_;
+        slot->trust = trust;
         return true;
     }
-    kept_.fetch_sub(1, std::memory_order_relaxed);
-    return false;
+    hold({pid, high, trust, false});
+    return true;
+}
+
+void OpenMapsFiles::deny(int pid) {
+    if (length_ == 0 || pid <= 0) return;
+    const std::size_t count = denied_.fetch_add(1, std::memory_order_relaxed);
+    if (Slot *slot = take(pid, count + kept())) {
+        slot->denied = true;
+        slot->met = scan_;
+        return;
+    }
+    hold({pid, -1, {}, true});
 }
 
 void OpenMapsFiles::forget(int pid) {
     Slot *slot = slotOf(pid);
-    if (slot == nullptr || slot->fd < 0) return;
+    if (slot == nullptr) return;
+    if (slot->denied) {
+        slot->denied = false;
+        denied_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (slot->fd < 0) return;
     ::close(slot->fd);
     slot->fd = -1;
     kept_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void OpenMapsFiles::endScan() {
+    if (length_ == 0) return;
     bool gone = false;
     for (std::size_t i = 0; i < length_; ++i) {
         Slot &slot = slots_[i];
         if (slot.pid.load(std::memory_order_relaxed) == 0) continue;
-        if (slot.fd >= 0 && slot.met == scan_) continue;
+        if ((slot.fd >= 0 || slot.denied) && slot.met == scan_) continue;
         if (slot.fd >= 0) {
             ::close(slot.fd);
             slot.fd = -1;
             kept_.fetch_sub(1, std::memory_order_relaxed);
         }
+        if (slot.denied) {
+            slot.denied = false;
+            denied_.fetch_sub(1, std::memory_order_relaxed);
+        }
         gone = true;
     }
     // Free slots would cut the probe sequences of the files still kept.
-    if (gone) resize(length_);
+    std::size_t length = length_;
+    while (length < 2 * (kept() + denied_.load(std::memory_order_relaxed) + kSpare)) length *= 2;
+    if (gone || length > length_) resize(length);
+    for (const Waiting &entry : waiting_) {
+        std::size_t at = placeOf(entry.pid, length_);
+        while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
+        Slot &slot = slots_[at];
+        slot.pid.store(entry.pid, std::memory_order_relaxed);
+        slot.fd = entry.fd;
+        slot.met = scan_;
+        slot.trust = entry.trust;
+        slot.denied = entry.denied;
+    }
+    waiting_.clear();
 }
 
 // Puts the files kept into a table of `length` slots.
@@ -143,13 +200,15 @@ void OpenMapsFiles::resize(std::size_t length) {
     const std::size_t oldLength = std::exchange(length_, length);
     for (std::size_t i = 0; i < oldLength; ++i) {
         const Slot &from = old[i];
-        if (from.fd < 0) continue;
+        if (from.fd < 0 && !from.denied) continue;
         const int pid = from.pid.load(std::memory_order_relaxed);
         std::size_t at = placeOf(pid, length_);
         while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
         slots_[at].pid.store(pid, std::memory_order_relaxed);
         slots_[at].fd = from.fd;
         slots_[at].met = from.met;
+        slots_[at].trust = from.trust;
+        slots_[at].denied = from.denied;
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/kcmp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 #include "toolhelp/proc_scanner.h"
 #include "toolhelp/procmap_query_linux.h"
 #include "toolhelp/scan_workers.h"
+#include "toolhelp/task_stat.h"
 
 namespace platform::toolhelp {
 
@@ -217,6 +220,59 @@ PidName pidName(int pid) {
     return name;
 }
 
+// "PID/FILE" relative to the root, put together by hand: snprintf cost more
+// than the ioctl.
+struct PidPath {
+    PidPath(const PidName &pid, std::string_view file) {
+        std::memcpy(text, pid.text, pid.length);
+        text[pid.length] = '/';
+        std::memcpy(text + pid.length + 1, file.data(), file.size());
+        text[pid.length + 1 + file.size()] = '\0';
+    }
+    char text[sizeof PidName::text + 8];
+};
+
+// What the process's /proc/PID/stat says now; nothing when it cannot be
+// read (the process went, or a made-up tree has no such file).
+std::optional<TaskStat> readTaskStat(int root, const PidName &pid) {
+    const FileDescriptor file(::openat(root, PidPath(pid, "stat").text, O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    // Field 22 ends within the first 600 bytes, whatever the name.
+    char text[1024];
+    ssize_t got;
+    do got = ::read(file.get(), text, sizeof text);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) return std::nullopt;
+    return parseTaskStat(std::string_view(text, static_cast<std::size_t>(got)));
+}
+
+// Whether the two processes are known to have memories of their own.  kcmp
+// may be missing or refused; they may then share one.
+bool memoriesDiffer(int pid, int other) {
+    const long order = ::syscall(SYS_kcmp, pid, other, KCMP_VM, 0, 0);
+    return order == 1 || order == 2;
+}
+
+// Whether the process ids under `root` are this process's own (it is this
+// namespace's /proc, not a view of it or another namespace's), as kcmp
+// takes them.
+bool idsAreOurs(int root) {
+    char target[16];
+    const ssize_t length = ::readlinkat(root, "self", target, sizeof target);
+    int pid = 0;
+    return length > 0 && std::from_chars(target, target + length, pid).ptr == target + length && pid == ::getpid();
+}
+
+// A kernel thread's maps file reads as empty while the thread lives, and
+// fails (ESRCH) once it has gone.
+bool threadLives(int fd) {
+    char byte;
+    ssize_t got;
+    do got = ::read(fd, &byte, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 0;
+}
+
 // The processes of one scan go out to the threads in chunks of this many, so
 // that a thread that met big processes does not hold up the others.
 constexpr std::size_t kChunk = 8;
@@ -331,6 +387,8 @@ struct ProcScanner::Round {
     std::atomic<bool> deferredListed{false};
     // The maps files kept from the last scan, when the query reader may be in use.
     OpenMapsFiles *kept = nullptr;
+    // idsAreOurs(root), found when first needed: -1 until then.
+    std::atomic<int> ours{-1};
 
     void work(Lane &lane) {
         lane.census.clear();
@@ -354,34 +412,38 @@ struct ProcScanner::Round {
     // the root, read by the reader in use.  Failing to open or read means it
     // exited or denies us.
     void scanProcess(Lane &lane, const PidName &pid) {
+        std::optional<MapsFileTrust> trust;  // set when the file opened below may be kept
         if (kept != nullptr && reader.load(std::memory_order_relaxed) != MapsReader::Text) {
-            if (const int fd = kept->find(pid.number); fd >= 0) {
-                if (lane.buffers.query(fd) == QueryOutcome::Done) {
-                    ++lane.processesRead;
-                    lane.census.beginProcess();
-                    addAnswers(lane);
-                    return;
-                }
+            if (const OpenMapsFiles::Kept file = kept->find(pid.number); file.fd >= 0) {
+                if (readKept(lane, pid, file)) return;
                 // It exited, called exec (a new memory, perhaps another
                 // process under the same id) or the walk failed: afresh.
                 kept->forget(pid.number);
+            } else if (file.denied) {
+                // Its file was denied to the last scan: while it still is,
+                // its flags are not worth reading.
+                if (!FileDescriptor(openMaps(pid)).valid()) return;
+                kept->forget(pid.number);
             }
+            if (kept->hasRoom()) trust = trustOfNextFile(pid);
         }
-        // "PID/maps", put together by hand: snprintf cost more than the ioctl.
-        constexpr std::string_view suffix = "/maps";
-        char relative[sizeof pid.text + suffix.size() + 1];
-        std::memcpy(relative, pid.text, pid.length);
-        std::memcpy(relative + pid.length, suffix.data(), suffix.size());
-        relative[pid.length + suffix.size()] = '\0';
-        FileDescriptor maps(::openat(root, relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (!maps.valid()) return;
+        FileDescriptor maps(openMaps(pid));
+        if (!maps.valid()) {
+            if (trust && (errno == EACCES || errno == EPERM)) kept->deny(pid.number);
+            return;
+        }
         ++lane.processesRead;
+        if (trust && trust->kind == MapsFileTrust::NoMemory) {
+            // A kernel thread: nothing to read, now or in any later scan.
+            if (kept->keep(pid.number, maps.get(), *trust)) maps.release();
+            return;
+        }
         lane.census.beginProcess();
         if (reader.load(std::memory_order_relaxed) != MapsReader::Text) {
             switch (lane.buffers.query(maps.get())) {
             case QueryOutcome::Done:
                 addAnswers(lane);
-                if (kept != nullptr && kept->keep(pid.number, maps.get())) maps.release();
+                if (trust && kept->keep(pid.number, maps.get(), *trust)) maps.release();
                 [[fallthrough]];
             case QueryOutcome::NoMemory: {
                 // Automatic becomes Query; a Text that another thread chose stays.
@@ -404,6 +466,54 @@ struct ProcScanner::Round {
             const ProcessRootCheck check(root, std::string_view(pid.text, pid.length));
             lane.census.addMapsText(*text, &check);
         }
+    }
+
+    int openMaps(const PidName &pid) const {
+        return ::openat(root, PidPath(pid, "maps").text, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+
+    // Reads `pid` through the file kept for it; false when the file no
+    // longer answers for the process.
+    bool readKept(Lane &lane, const PidName &pid, const OpenMapsFiles::Kept &file) {
+        switch (file.trust.kind) {
+        case MapsFileTrust::NoMemory:
+            if (!threadLives(file.fd)) return false;
+            ++lane.processesRead;
+            return true;
+        case MapsFileTrust::UntilExec:
+            // Still the child that shared its parent's memory, with no
+            // exec since; once it has called exec, the file is its parent's.
+            if (const auto stat = readTaskStat(root, pid);
+                !stat || (stat->flags & kTaskForkedNoExec) == 0 || stat->startTime != file.trust.startTime)
+                return false;
+            break;
+        case MapsFileTrust::OwnMemory:
+            break;
+        }
+        if (lane.buffers.query(file.fd) != QueryOutcome::Done) return false;
+        ++lane.processesRead;
+        lane.census.beginProcess();
+        addAnswers(lane);
+        return true;
+    }
+
+    // What a maps file of `pid` opened after this call answers for, from
+    // the process's flags now; nothing when they cannot be read, and the
+    // file is then not kept.  Flags read before the open are what make it
+    // sound: memory made by an exec at or before this moment is the
+    // process's own, and a later exec ends it.
+    std::optional<MapsFileTrust> trustOfNextFile(const PidName &pid) {
+        const auto stat = readTaskStat(root, pid);
+        if (!stat) return std::nullopt;
+        if ((stat->flags & kTaskKernelThread) != 0) return MapsFileTrust{MapsFileTrust::NoMemory};
+        if ((stat->flags & kTaskForkedNoExec) == 0) return MapsFileTrust{MapsFileTrust::OwnMemory};
+        // No exec since its fork.  A child of fork() has a copy of its own;
+        // one of vfork() or clone(CLONE_VM) shares its parent's, which
+        // outlives the child's exec.
+        int idsOurs = ours.load(std::memory_order_relaxed);
+        if (idsOurs < 0) ours.store(idsOurs = idsAreOurs(root), std::memory_order_relaxed);
+        if (idsOurs == 1 && memoriesDiffer(pid.number, stat->parent)) return MapsFileTrust{MapsFileTrust::OwnMemory};
+        return MapsFileTrust{MapsFileTrust::UntilExec, stat->startTime};
     }
 
     static void addAnswers(Lane &lane) {

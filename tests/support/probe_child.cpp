@@ -13,13 +13,21 @@
 // With --map FILE... it maps each file executable, in the order given,
 // without loading it: one file may so be mapped under several paths, which
 // dlopen would take for one library.
+// With --vfork-exec LIBRARY PROGRAM [ARG...] it loads the library, then
+// starts a child as vfork() does, which shares its memory: the child writes
+// its pid and a newline on standard output, waits for a byte on standard
+// input, then runs PROGRAM.  This process keeps the library until its
+// standard input closes, then reaps the child.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sched.h>
+#include <signal.h>
+#include <limits.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -87,6 +95,41 @@ int mapMemoryFile(const char *name, const char *file) {
     return 0;
 }
 
+// The child of clone(CLONE_VM | CLONE_VFORK), as posix_spawn makes it: on
+// a stack of its own, in its parent's memory until it calls exec, with the
+// parent waiting until then.  Raw system calls only: the sanitizers turn a
+// vfork() into a fork(), and their interceptors are no code to run here.
+__attribute__((no_sanitize_address, no_sanitize_thread)) int execWhenTold(void *argument) {
+    char **const program = static_cast<char **>(argument);
+    char text[16];
+    std::size_t at = sizeof text;
+    text[--at] = '\n';
+    for (long pid = syscall(SYS_getpid); pid > 0; pid /= 10) text[--at] = static_cast<char>('0' + pid % 10);
+    char byte;
+    if (syscall(SYS_write, STDOUT_FILENO, text + at, sizeof text - at) == static_cast<long>(sizeof text - at) &&
+        syscall(SYS_read, STDIN_FILENO, &byte, 1) == 1)
+        syscall(SYS_execve, program[0], program, environ);
+    syscall(SYS_exit, 127);
+    return 127;
+}
+
+int vforkExec(const char *library, char **program) {
+    void *loaded = openLibrary(library);
+    if (loaded == nullptr) {
+        const char status = 'F';
+        return write(STDOUT_FILENO, &status, 1) == 1 ? 1 : 2;
+    }
+    std::vector<char> stack(256 * 1024);
+    const pid_t child = clone(execWhenTold, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, program);
+    if (child < 0) return 1;
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    waitpid(child, nullptr, 0);
+    dlclose(loaded);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -105,6 +148,7 @@ int main(int argc, char **argv) {
         argc -= 3;
     }
     if (argc == 4 && std::string(argv[1]) == "--memfd") return mapMemoryFile(argv[2], argv[3]);
+    if (argc >= 4 && std::string(argv[1]) == "--vfork-exec") return vforkExec(argv[2], argv + 3);
     if (argc == 4 && std::string(argv[1]) == "--cycle") {
         for (int i = std::stoi(argv[2]); i > 0; --i) {
             void *library = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);

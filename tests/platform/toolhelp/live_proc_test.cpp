@@ -2,11 +2,13 @@
 
 #include <toolhelp.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,6 +66,28 @@ std::vector<ModuleRecord> scanOrFail(ProcScanner &scanner) {
     auto records = scanner.scan();
     EXPECT_TRUE(records.ok()) << records.reason();
     return records.ok() ? std::move(*records) : std::vector<ModuleRecord>{};
+}
+
+// Whether `pid`'s memory maps `path` with execute permission, as its maps
+// text shows it now.
+bool mapsExecutable(pid_t pid, const std::string &path) {
+    std::ifstream lines("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(lines, line);) {
+        const auto parsed = platform::toolhelp::parseMapsLine(line);
+        if (parsed && parsed->executable && parsed->path == path) return true;
+    }
+    return false;
+}
+
+// Each record on a line of its own, for a failure's message.
+std::string described(const std::vector<ModuleRecord> &records) {
+    std::string text;
+    for (const ModuleRecord &r : records) text += "\n  " + ::testing::PrintToString(r);
+    return text;
+}
+
+bool listed(const std::vector<ModuleRecord> &records, const std::string &path) {
+    return std::any_of(records.begin(), records.end(), [&](const ModuleRecord &r) { return r.path == path; });
 }
 
 bool queryReaderWorks() {
@@ -411,15 +435,7 @@ TEST(KeptMapsFiles, FollowTheProcessThroughExecAndCloseOnceItHasGone) {
     ASSERT_TRUE(child.started());
     const std::string exe = "/proc/" + std::to_string(child.pid()) + "/exe";
     const std::string mapsFile = "/proc/" + std::to_string(child.pid()) + "/maps";
-    // Whether the child's memory maps `path` with execute permission.
-    const auto maps = [&](const std::string &path) {
-        std::ifstream lines(mapsFile);
-        for (std::string line; std::getline(lines, line);) {
-            const auto parsed = platform::toolhelp::parseMapsLine(line);
-            if (parsed && parsed->executable && parsed->path == path) return true;
-        }
-        return false;
-    };
+    const auto maps = [&](const std::string &path) { return mapsExecutable(child.pid(), path); };
     // What the child runs once it runs `name` and its memory holds that
     // program: exec points exe at the new file before the old memory has
     // gone and the new image is mapped.
@@ -444,9 +460,7 @@ TEST(KeptMapsFiles, FollowTheProcessThroughExecAndCloseOnceItHasGone) {
         }
         return count;
     };
-    const auto has = [](const std::vector<ModuleRecord> &records, const std::string &path) {
-        return std::any_of(records.begin(), records.end(), [&](const ModuleRecord &r) { return r.path == path; });
-    };
+    const auto has = listed;
 
     const std::string shell = program("sh");
     ASSERT_FALSE(shell.empty());
@@ -466,6 +480,68 @@ TEST(KeptMapsFiles, FollowTheProcessThroughExecAndCloseOnceItHasGone) {
     EXPECT_TRUE(scanOrFail(scanner).empty());
     EXPECT_EQ(keptFiles(), 0) << "closed once its process has gone";
     ::close(input[1]);
+}
+
+// A child of vfork() (posix_spawn, Python's subprocess) runs in its
+// parent's memory until it calls exec, and a maps file opened for it then
+// is bound to that memory, which lives on with the parent.  Once the child
+// has called exec, the scan reads the program it became, not its parent's
+// libraries.
+TEST(KeptMapsFiles, AVforkChildIsReadAsTheProgramItBecameNotAsItsParent) {
+    if (!queryReaderWorks()) GTEST_SKIP() << "this kernel has no PROCMAP_QUERY ioctl";
+    if (platform::toolhelp::OpenMapsFiles().budget() == 0) GTEST_SKIP() << "the file limit leaves no room to keep files";
+    const ProbeLibrary library;
+    ASSERT_FALSE(library.path.empty()) << "could not copy the probe library";
+    // The program the child becomes, under a path of the test's own.
+    const std::string program = (library.tree.root() / "tvspawned").string();
+    std::error_code copied;
+    std::filesystem::copy_file(testing_support::probeChildProgram(), program, copied);
+    ASSERT_FALSE(copied) << copied.message();
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+
+    int input[2], output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    testing_support::ChildStart start;
+    start.descriptors = {{input[0], STDIN_FILENO}, {output[1], STDOUT_FILENO}};
+    testing_support::ChildProcess parent(
+        {testing_support::probeChildProgram(), "--vfork-exec", library.path, program}, start);
+    ::close(input[0]);
+    ::close(output[1]);
+    ASSERT_TRUE(parent.started());
+    // The child's pid, once it has written it and waits for its byte.
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{output[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char chunk[32];
+        const ssize_t got = ::read(output[0], chunk, sizeof chunk);
+        if (got <= 0) break;
+        said.append(chunk, static_cast<std::size_t>(got));
+    }
+    ASSERT_NE(said.find('\n'), std::string::npos) << "the child said " << ::testing::PrintToString(said);
+    const pid_t child = std::stoi(said);
+
+    ProcScanner scanner({"/proc", MapsReader::Query, {parent.pid(), child}});
+    const auto shared = scanOrFail(scanner);
+    const auto before = library.find(shared);
+    ASSERT_TRUE(before) << described(shared);
+    EXPECT_EQ(before->usage, 2) << "parent and child in one memory";
+
+    ASSERT_EQ(::write(input[1], "x", 1), 1);
+    bool ran = false;
+    for (int i = 0; i < 6000 && !(ran = mapsExecutable(child, program)); ++i) ::usleep(10'000);
+    ASSERT_TRUE(ran) << "the child never had " << program << " mapped";
+    const auto after = scanOrFail(scanner);
+    const auto found = library.find(after);
+    ASSERT_TRUE(found) << described(after);
+    EXPECT_EQ(found->usage, 1) << "the parent alone:" << described(after);
+    EXPECT_TRUE(listed(after, program)) << "the program the child became:" << described(after);
+
+    ::close(input[1]);
+    EXPECT_TRUE(parent.waitFor(std::chrono::seconds(60))) << "the parent ends once its input closes";
+    ::close(output[0]);
 }
 
 }  // namespace
