@@ -93,22 +93,19 @@ public:
 private:
     struct Slot {
         std::atomic<int> pid{0};  // 0: free; set once, by the thread that takes the slot
-        int fd = -1;              // from here on the process's own thread's, until endScan()
+        Kept file;                // from here on the process's own thread's, until endScan()
         std::uint32_t met = 0;    // the scan that last met it
-        MapsFileTrust trust;
-        bool denied = false;      // no file, for the reason deny() says
     };
 
     struct Waiting {
         int pid;
-        int fd;
-        MapsFileTrust trust;
-        bool denied;
+        Kept file;
     };
 
     Slot *slotOf(int pid);
     Slot *take(int pid, std::size_t held);
     void hold(const Waiting &entry);
+    void place(int pid, const Kept &file, std::uint32_t met);
     void resize(std::size_t length);
 
     std::unique_ptr<Slot[]> slots_;

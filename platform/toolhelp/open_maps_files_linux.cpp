@@ -62,9 +62,9 @@ OpenMapsFiles::OpenMapsFiles(std::size_t most)
 
 OpenMapsFiles::~OpenMapsFiles() {
     for (std::size_t i = 0; i < length_; ++i)
-        if (slots_[i].fd >= 0) ::close(slots_[i].fd);
+        if (slots_[i].file.fd >= 0) ::close(slots_[i].file.fd);
     for (const Waiting &entry : waiting_)
-        if (entry.fd >= 0) ::close(entry.fd);
+        if (entry.file.fd >= 0) ::close(entry.file.fd);
 }
 
 void OpenMapsFiles::beginScan(std::size_t expected) {
@@ -86,9 +86,9 @@ OpenMapsFiles::Slot *OpenMapsFiles::slotOf(int pid) {
 
 OpenMapsFiles::Kept OpenMapsFiles::find(int pid) {
     Slot *slot = slotOf(pid);
-    if (slot == nullptr || (slot->fd < 0 && !slot->denied)) return {};
+    if (slot == nullptr || (slot->file.fd < 0 && !slot->file.denied)) return {};
     slot->met = scan_;
-    return {slot->fd, slot->trust, slot->denied};
+    return slot->file;
 }
 
 // pid's slot, taken now or kept from before, while the table holds fewer
@@ -125,37 +125,38 @@ bool OpenMapsFiles::keep(int pid, int fd, MapsFileTrust trust) {
         return false;
     }
     ::close(fd);
+    const Kept file{high, trust, false};
     if (Slot *slot = take(pid, count + denied_.load(std::memory_order_relaxed))) {
-        slot->fd = high;
+        slot->file = file;
         slot->met = scan_;
-        slot->trust = trust;
         return true;
     }
-    hold({pid, high, trust, false});
+    hold({pid, file});
     return true;
 }
 
 void OpenMapsFiles::deny(int pid) {
     if (length_ == 0 || pid <= 0) return;
     const std::size_t count = denied_.fetch_add(1, std::memory_order_relaxed);
+    const Kept denial{-1, {}, true};
     if (Slot *slot = take(pid, count + kept())) {
-        slot->denied = true;
+        slot->file = denial;
         slot->met = scan_;
         return;
     }
-    hold({pid, -1, {}, true});
+    hold({pid, denial});
 }
 
 void OpenMapsFiles::forget(int pid) {
     Slot *slot = slotOf(pid);
     if (slot == nullptr) return;
-    if (slot->denied) {
-        slot->denied = false;
+    if (slot->file.denied) {
+        slot->file.denied = false;
         denied_.fetch_sub(1, std::memory_order_relaxed);
     }
-    if (slot->fd < 0) return;
-    ::close(slot->fd);
-    slot->fd = -1;
+    if (slot->file.fd < 0) return;
+    ::close(slot->file.fd);
+    slot->file.fd = -1;
     kept_.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -165,14 +166,14 @@ void OpenMapsFiles::endScan() {
     for (std::size_t i = 0; i < length_; ++i) {
         Slot &slot = slots_[i];
         if (slot.pid.load(std::memory_order_relaxed) == 0) continue;
-        if ((slot.fd >= 0 || slot.denied) && slot.met == scan_) continue;
-        if (slot.fd >= 0) {
-            ::close(slot.fd);
-            slot.fd = -1;
+        if ((slot.file.fd >= 0 || slot.file.denied) && slot.met == scan_) continue;
+        if (slot.file.fd >= 0) {
+            ::close(slot.file.fd);
+            slot.file.fd = -1;
             kept_.fetch_sub(1, std::memory_order_relaxed);
         }
-        if (slot.denied) {
-            slot.denied = false;
+        if (slot.file.denied) {
+            slot.file.denied = false;
             denied_.fetch_sub(1, std::memory_order_relaxed);
         }
         gone = true;
@@ -181,17 +182,19 @@ void OpenMapsFiles::endScan() {
     std::size_t length = length_;
     while (length < 2 * (kept() + denied_.load(std::memory_order_relaxed) + kSpare)) length *= 2;
     if (gone || length > length_) resize(length);
-    for (const Waiting &entry : waiting_) {
-        std::size_t at = placeOf(entry.pid, length_);
-        while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
-        Slot &slot = slots_[at];
-        slot.pid.store(entry.pid, std::memory_order_relaxed);
-        slot.fd = entry.fd;
-        slot.met = scan_;
-        slot.trust = entry.trust;
-        slot.denied = entry.denied;
-    }
+    for (const Waiting &entry : waiting_) place(entry.pid, entry.file, scan_);
     waiting_.clear();
+}
+
+// Puts pid's file in the first free slot from its place, when no thread is
+// inside the calls that take slots.
+void OpenMapsFiles::place(int pid, const Kept &file, std::uint32_t met) {
+    std::size_t at = placeOf(pid, length_);
+    while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
+    Slot &slot = slots_[at];
+    slot.pid.store(pid, std::memory_order_relaxed);
+    slot.file = file;
+    slot.met = met;
 }
 
 // Puts the files kept into a table of `length` slots.
@@ -200,15 +203,8 @@ void OpenMapsFiles::resize(std::size_t length) {
     const std::size_t oldLength = std::exchange(length_, length);
     for (std::size_t i = 0; i < oldLength; ++i) {
         const Slot &from = old[i];
-        if (from.fd < 0 && !from.denied) continue;
-        const int pid = from.pid.load(std::memory_order_relaxed);
-        std::size_t at = placeOf(pid, length_);
-        while (slots_[at].pid.load(std::memory_order_relaxed) != 0) at = (at + 1) & (length_ - 1);
-        slots_[at].pid.store(pid, std::memory_order_relaxed);
-        slots_[at].fd = from.fd;
-        slots_[at].met = from.met;
-        slots_[at].trust = from.trust;
-        slots_[at].denied = from.denied;
+        if (from.file.fd < 0 && !from.file.denied) continue;
+        place(from.pid.load(std::memory_order_relaxed), from.file, from.met);
     }
 }
 
