@@ -67,6 +67,7 @@ struct ModuleRegistry::Fresh {
     ScannedFile *file;
     std::size_t stem;
     PathStanding standing;
+    std::uint64_t pathHash;
 };
 
 namespace {
@@ -123,7 +124,8 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
             place = FileIndex::kAbsent;
         }
         if (place == FileIndex::kAbsent) {
-            fresh.push_back({&file, moduleStem(file.path, markIsName(file, standings[i])).size(), standings[i]});
+            fresh.push_back(
+                {&file, moduleStem(file.path, markIsName(file, standings[i])).size(), standings[i], hashes[i]});
             continue;
         }
         files_[place].lastSeen = scan_;
@@ -151,21 +153,22 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
             if (const int byPath = a.file->path.compare(b.file->path)) return byPath < 0;
             return byIdentity(a.file->id, b.file->id);
         });
-        // Every file that can have its own name first, then the aliases.
-        std::vector<std::string> names(fresh.size());
+        // Every file that can have the name it asks for has it first, then
+        // the others take aliases.
+        std::vector<std::string> asked(fresh.size());
+        std::vector<bool> own(fresh.size());
         for (std::size_t i = 0; i < fresh.size(); ++i) {
-            std::string name = moduleNameForPath(fresh[i].file->path, markIsName(*fresh[i].file, fresh[i].standing));
-            if (takeName(name)) names[i] = std::move(name);
+            asked[i] = askedName(fresh[i].file->path, markIsName(*fresh[i].file, fresh[i].standing));
+            own[i] = takeName(asked[i]);
         }
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             ScannedFile *file = fresh[i].file;
-            const bool own = markIsName(*file, fresh[i].standing);
             Remembered entry;
             entry.id = file->id;
-            entry.asked = askedName(file->path, own);
-            entry.pathHash = pathHash(file->path);
+            entry.name = own[i] ? asked[i] : freeAlias(asked[i]);
+            entry.asked = std::move(asked[i]);
+            entry.pathHash = fresh[i].pathHash;
             entry.standing = fresh[i].standing;
-            entry.name = names[i].empty() ? freeAlias(entry.asked) : std::move(names[i]);
             entry.handle = freeHandle(file->id);
             entry.lastSeen = scan_;
             const std::uint32_t place = remember(std::move(entry));

@@ -33,9 +33,7 @@ std::string_view askedName(std::string_view path, bool markIsName) {
     return stem.empty() ? std::string_view("?") : utf8Prefix(stem, kModuleNameBytes);
 }
 
-std::string moduleNameForPath(std::string_view path, bool markIsName) {
-    return std::string(askedName(path, markIsName));
-}
+std::string moduleNameForPath(std::string_view path) { return std::string(askedName(path)); }
 
 std::uint64_t mixFileId(FileId id) {
     return mix64(id.inode ^ (id.device * 0x9E3779B97F4A7C15ull));

@@ -46,7 +46,7 @@ std::string_view moduleStem(std::string_view path, bool markIsName = false);
 // The name a file asks for: its stem cut to kModuleNameBytes, or "?" when
 // the stem is empty.
 std::string_view askedName(std::string_view path, bool markIsName = false);
-std::string moduleNameForPath(std::string_view path, bool markIsName = false);
+std::string moduleNameForPath(std::string_view path);
 
 // The handle a file asks for: nonzero, at most 0x7FFF (so it prints as a
 // positive 16-bit number), from the file's identity alone.
