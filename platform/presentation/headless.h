@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "presentation/presentation.h"
 
@@ -19,6 +21,7 @@ public:
     int textWidth(const FontSpec &font, std::string_view text) override;
     void windowChanged(HWND window, WindowChange change) override;
     bool waitForInput() override;
+    void showNotice(std::string_view text) override { notices_.emplace_back(text); }
 
     // Runs `action` the next time the loop waits for input; actions run in
     // the order given, one per wait.  With none left, input has ended.
@@ -28,8 +31,12 @@ public:
     // How often each kind of change was reported.
     std::size_t changes(WindowChange change) const { return counts_[static_cast<std::size_t>(change)]; }
 
+    // Every notice shown, in order.
+    const std::vector<std::string> &notices() const { return notices_; }
+
 private:
     std::deque<std::function<void()>> actions_;
+    std::vector<std::string> notices_;
     std::array<std::size_t, static_cast<std::size_t>(WindowChange::ModalEnd) + 1> counts_{};
 };
 

@@ -53,6 +53,12 @@ Result<HINSTANCE> WindowSystem::loadInstance(std::string moduleName,
     return handle;
 }
 
+void WindowSystem::setNotice(std::string text) {
+    if (text == notice_) return;
+    notice_ = std::move(text);
+    presentation_->showNotice(notice_);
+}
+
 const WindowClass *WindowSystem::registerClass(WindowClass windowClass) {
     if (windowClass.name.empty() || windowClass.proc == nullptr) return nullptr;
     for (const auto &existing : classes_)

@@ -111,6 +111,12 @@ public:
     // children; 0 when none does.
     HWND windowNeedingPaint() const;
 
+    // ---- The system's notice (Presentation::showNotice): a line that
+    // stays until another replaces it.  Each text is shown once, however
+    // often it is given.
+    void setNotice(std::string text);
+    const std::string &notice() const { return notice_; }
+
     // ---- The platform's other parts
     // The part of type T, made when first asked for; it lives as long as
     // this system does.
@@ -145,6 +151,7 @@ private:
     HWND focus_ = 0;
     HWND active_ = 0;
     std::size_t topLevelWindowsShown_ = 0;
+    std::string notice_;
     std::vector<std::unique_ptr<SystemPart>> parts_;  // a handful: found by a walk
 };
 
