@@ -13,18 +13,16 @@ namespace platform::toolhelp {
 
 namespace {
 
-constexpr std::uint16_t kLowHandles = 0x7FFF;  // 1..0x7FFF print as positive numbers
-
 // Names are unique, so this order is total.
 bool byName(std::string_view a, std::string_view b) {
     return compareNoCase(foldedPrefix(a), a, foldedPrefix(b), b) < 0;
 }
 
-// A fingerprint of `path`, eight bytes at a time: it runs for every file of
-// every scan.
-std::uint64_t pathHash(std::string_view path) {
-    const char *name = path.data();
-    const std::size_t length = path.size();
+// A fingerprint of `text` (a path, a folded name), eight bytes at a time:
+// it runs for every file of every scan.
+std::uint64_t fingerprint(std::string_view text) {
+    const char *name = text.data();
+    const std::size_t length = text.size();
     const auto word = [&](std::size_t at) {
         std::uint64_t bytes;
         std::memcpy(&bytes, name + at, sizeof bytes);
@@ -44,22 +42,24 @@ bool byIdentity(const FileId &a, const FileId &b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
 }
 
-// Which files a scan of more than `capacity` keeps: the first by stem, then
-// by path.  Rare enough that a second sort does not matter.
-void keepFirst(std::vector<ScannedFile> &files, std::size_t capacity) {
-    if (files.size() <= capacity) return;
-    const auto before = [](const ScannedFile &a, const ScannedFile &b) {
+// Which of `files` a list with room for `room` keeps: the first by stem,
+// then by path.  Rare enough that a second sort does not matter.
+template <typename File, typename ScannedOf>
+void keepFirst(std::vector<File> &files, std::size_t room, ScannedOf scanned) {
+    if (files.size() <= room) return;
+    const auto before = [&](const File &x, const File &y) {
+        const ScannedFile &a = scanned(x), &b = scanned(y);
         if (const int byStem = compareNoCase(moduleStem(a.path), moduleStem(b.path))) return byStem < 0;
         if (a.path != b.path) return a.path < b.path;
         return byIdentity(a.id, b.id);
     };
-    std::nth_element(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(capacity), files.end(), before);
-    files.resize(capacity);
+    std::nth_element(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(room), files.end(), before);
+    files.resize(room);
 }
 
 }  // namespace
 
-ModuleRegistry::ModuleRegistry(std::size_t capacity) : capacity_(std::min(capacity, kMaxModules)) {}
+ModuleRegistry::ModuleRegistry(std::size_t capacity) : capacity_(std::min(capacity, kMaxRemembered)) {}
 
 // A new file, with what its naming compares, found once: the sort below
 // compares each many times.
@@ -94,7 +94,8 @@ std::string shownPath(std::string &path, PathStanding standing) {
 
 std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> files, const PathLookup *lookup) {
     ++scan_;
-    keepFirst(files, capacity_);
+    leftOut_ = files.size() > capacity_ ? files.size() - capacity_ : 0;
+    keepFirst(files, capacity_, [](const ScannedFile &file) -> const ScannedFile & { return file; });
 
     // Where each file stands: remembered under the path it shows now, or to
     // be looked up.
@@ -103,7 +104,7 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     std::vector<PathStanding> standings(files.size(), PathStanding::Here);
     for (std::size_t i = 0; i < files.size(); ++i) {
         places[i] = find(files[i].id);
-        hashes[i] = pathHash(files[i].path);
+        hashes[i] = fingerprint(files[i].path);
     }
     lookUp(files, places, hashes, standings, lookup);
 
@@ -137,7 +138,11 @@ std::vector<ModuleRecord> ModuleRegistry::recordsFor(std::vector<ScannedFile> fi
     if (replaced) indexRemembered(remembered());
 
     if (!fresh.empty()) {
-        makeRoom(fresh.size());
+        const std::size_t room = makeRoom(fresh.size());
+        if (room < fresh.size()) {
+            leftOut_ += fresh.size() - room;
+            keepFirst(fresh, room, [](const Fresh &f) -> const ScannedFile & { return *f.file; });
+        }
         std::vector<std::uint32_t> added;
         added.reserve(fresh.size());
         // Who has the name a file asks for, the same on one machine every
@@ -239,7 +244,7 @@ void ModuleRegistry::lookUp(std::vector<ScannedFile> &files, const std::vector<s
             if (first[k].names && (best == paths || file.otherPaths[k - 1] < file.otherPaths[best - 1])) best = k;
         if (best != paths) {
             std::swap(file.path, file.otherPaths[best - 1]);
-            hashes[i] = pathHash(file.path);
+            hashes[i] = fingerprint(file.path);
             standings[i] = PathStanding::Here;
         } else {
             standings[i] = file.path.ends_with(kDeletedMark) ? PathStanding::Deleted : PathStanding::Elsewhere;
@@ -274,34 +279,41 @@ std::uint32_t ModuleRegistry::remember(Remembered file) {
     return place;
 }
 
-void ModuleRegistry::makeRoom(std::size_t count) {
-    if (remembered() + count <= capacity_) return;
+// Forgets files, if need be, so that `count` new ones fit, and says how
+// many do.  Only files that neither this scan nor the one before saw can
+// go: a list the program took from the last scan may still show them.
+std::size_t ModuleRegistry::makeRoom(std::size_t count) {
+    if (remembered() + count <= capacity_) return count;
     const std::size_t excess = remembered() + count - capacity_;
-    // Only files this scan has not seen can go; there are enough of them,
-    // since one scan keeps at most `capacity_` files.
     std::vector<std::uint32_t> idle;
     for (std::uint32_t place = 0; place < files_.size(); ++place)
-        if (files_[place].rank != kForgotten && files_[place].lastSeen != scan_) idle.push_back(place);
+        if (files_[place].rank != kForgotten && files_[place].lastSeen + 1 < scan_) idle.push_back(place);
     const std::size_t forget = std::min(excess, idle.size());
-    std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(forget), idle.end(),
-                      [this](std::uint32_t a, std::uint32_t b) {
-                          const Remembered &x = files_[a], &y = files_[b];
-                          if (x.lastSeen != y.lastSeen) return x.lastSeen < y.lastSeen;
-                          return compareNoCase(x.name, y.name) < 0;
-                      });
-    if (forget == 0) return;
-    for (std::size_t i = 0; i < forget; ++i) files_[idle[i]].rank = kForgotten;
-    std::erase_if(byName_, [this](std::uint32_t place) { return files_[place].rank == kForgotten; });
-    for (std::size_t i = 0; i < forget; ++i) {
-        Remembered &gone = files_[idle[i]];
-        heldNames_.erase(lowercase(gone.name));
-        handleHeld_[gone.handle] = false;
-        if (gone.handle <= kLowHandles) --lowHandlesHeld_;
-        free_.push_back(idle[i]);
+    if (forget > 0) {
+        std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(forget), idle.end(),
+                          [this](std::uint32_t a, std::uint32_t b) {
+                              const Remembered &x = files_[a], &y = files_[b];
+                              if (x.lastSeen != y.lastSeen) return x.lastSeen < y.lastSeen;
+                              return compareNoCase(x.name, y.name) < 0;
+                          });
+        for (std::size_t i = 0; i < forget; ++i) files_[idle[i]].rank = kForgotten;
+        std::erase_if(byName_, [this](std::uint32_t place) { return files_[place].rank == kForgotten; });
+        for (std::size_t i = 0; i < forget; ++i) {
+            Remembered &gone = files_[idle[i]];
+            std::string folded = lowercase(gone.name);
+            retiredNames_.insert(fingerprint(folded));
+            heldNames_.erase(folded);
+            handleHeld_[gone.handle] = false;
+            free_.push_back(idle[i]);
+        }
     }
-    // A freed name may be an alias below some floor.
-    aliasFloor_.clear();
-    indexRemembered(remembered() + count);
+    const std::size_t room = std::min(count, capacity_ - remembered());
+    if (forget > 0) indexRemembered(remembered() + room);
+    return room;
+}
+
+bool ModuleRegistry::nameGiven(const std::string &folded) const {
+    return heldNames_.count(folded) != 0 || retiredNames_.count(fingerprint(folded)) != 0;
 }
 
 // The index holds the files still remembered by their identity, and only
@@ -325,10 +337,14 @@ void ModuleRegistry::rank(std::vector<std::uint32_t> added) {
     for (std::uint32_t i = 0; i < byName_.size(); ++i) files_[byName_[i]].rank = i;
 }
 
-// Holds `name` for a new file, when no file holds it.
-bool ModuleRegistry::takeName(const std::string &name) { return heldNames_.insert(lowercase(name)).second; }
+// Holds `name` for a new file, when no file has had it.
+bool ModuleRegistry::takeName(const std::string &name) {
+    std::string folded = lowercase(name);
+    if (retiredNames_.count(fingerprint(folded)) != 0) return false;
+    return heldNames_.insert(std::move(folded)).second;
+}
 
-// The alias of `name` with the smallest number no file holds, held.
+// The alias of `name` with the smallest number never given, held.
 std::string ModuleRegistry::freeAlias(const std::string &name) {
     const std::string folded = lowercase(name);
     unsigned &floor = aliasFloor_.try_emplace(folded, 1u).first->second;
@@ -337,7 +353,9 @@ std::string ModuleRegistry::freeAlias(const std::string &name) {
         suffix += std::to_string(n);
         std::string alias(utf8Prefix(name, kModuleNameBytes - suffix.size()));
         alias += suffix;
-        if (heldNames_.insert(lowercase(alias)).second) {
+        std::string foldedAlias = lowercase(alias);
+        if (!nameGiven(foldedAlias)) {
+            heldNames_.insert(std::move(foldedAlias));
             floor = n + 1;
             return alias;
         }
@@ -345,15 +363,10 @@ std::string ModuleRegistry::freeAlias(const std::string &name) {
 }
 
 std::uint16_t ModuleRegistry::freeHandle(FileId id) {
-    // Within 1..0x7FFF while it has room, then within 0x8000..0xFFFF; the
-    // capacity leaves a free value in one of them.
-    const bool low = lowHandlesHeld_ < kLowHandles;
-    const unsigned first = low ? 1u : 0x8000u;
-    const unsigned span = low ? kLowHandles : 0x8000u;
-    unsigned handle = first + (preferredHandle(id) - 1u) % span;
-    while (handleHeld_[handle]) handle = handle + 1 == first + span ? first : handle + 1;
+    // The capacity leaves a free value within 1..0x7FFF.
+    unsigned handle = preferredHandle(id);
+    while (handleHeld_[handle]) handle = handle == kMaxRemembered ? 1u : handle + 1;
     handleHeld_[handle] = true;
-    if (low) ++lowHandlesHeld_;
     return static_cast<std::uint16_t>(handle);
 }
 

@@ -26,26 +26,30 @@ struct ScannedFile {
     std::vector<std::string> otherPaths = {};  // the others, when processes show more than one
 };
 
+// The most files a registry remembers: one handle each, and handles stay
+// within 1..0x7FFF, so that each prints as a positive 16-bit number.
+inline constexpr std::size_t kMaxRemembered = 0x7FFF;
+
 class ModuleRegistry {
 public:
-    // At most `capacity` files are remembered (and so kept in one scan); it
-    // cannot exceed kMaxModules, since every remembered file holds a handle.
-    explicit ModuleRegistry(std::size_t capacity = kMaxModules);
+    // At most `capacity` files are remembered (and so listed by one scan);
+    // it cannot exceed kMaxRemembered.
+    explicit ModuleRegistry(std::size_t capacity = kMaxRemembered);
 
     // The module list of one scan, sorted by name for enumeration.
     //
     // A remembered file keeps its name and handle.  A file seen for the
-    // first time takes the name it asks for when no remembered file holds
-    // it (names compare without regard to case), else an alias: that name
-    // cut, on a character boundary, so that "~N" fits in nine bytes, with
-    // the smallest free N.  Every new file that can have the name it asks
-    // for has it before any takes an alias, so an alias is never the very
-    // name another new file asks for (a file named "libfoo~1.so").  Among new
-    // files that ask for one name, a file that is what its path says comes
-    // first, then the shorter stem, then the file more processes map, then
-    // the path, so one machine gives the same names every run.  Handles
-    // start from preferredHandle() and move to the next free value on a
-    // clash, staying within 1..0x7FFF while that range has room.
+    // first time takes the name it asks for when no file has had it in
+    // this registry's life (names compare without regard to case), else an
+    // alias: that name cut, on a character boundary, so that "~N" fits in
+    // nine bytes, with the smallest N never given.  Every new file that can
+    // have the name it asks for has it before any takes an alias, so an
+    // alias is never the very name another new file asks for (a file named
+    // "libfoo~1.so").  Among new files that ask for one name, a file that is
+    // what its path says comes first, then the shorter stem, then the file
+    // more processes map, then the path, so one machine gives the same names
+    // every run.  Handles start from preferredHandle() and move to the next
+    // free value within 1..0x7FFF on a clash.
     //
     // `lookup` tells whether a path names its file where the program runs:
     // a file whose path does not (another mount namespace's) shows its path
@@ -61,10 +65,18 @@ public:
     // is named afresh, and the file that had the identity keeps its name
     // and handle held, as a file away does, until it is forgotten.
     //
-    // When a scan brings more new files than there is room for, the files
-    // not seen for the longest time are forgotten.  A scan of more files
-    // than the capacity keeps those first by stem, then by path.
+    // When new files do not fit, the remembered files that neither this scan
+    // nor the one before saw are forgotten, those not seen for the longest
+    // time first.  A forgotten file's handle may go to a new file; its name
+    // never does, so a list taken earlier never shows another file's name:
+    // the forgotten file, seen again, is a new file under a new name.  New
+    // files that still do not fit, and the files of a scan past the
+    // capacity, are left out of the list (leftOut()): the last by stem, then
+    // by path.
     std::vector<ModuleRecord> recordsFor(std::vector<ScannedFile> files, const PathLookup *lookup = nullptr);
+
+    // How many files the last recordsFor() left out of its list.
+    std::size_t leftOut() const { return leftOut_; }
 
     std::size_t remembered() const { return files_.size() - free_.size(); }
 
@@ -92,7 +104,8 @@ private:
     void lookUp(std::vector<ScannedFile> &files, const std::vector<std::uint32_t> &places,
                 std::vector<std::uint64_t> &hashes, std::vector<PathStanding> &standings, const PathLookup *lookup);
     bool stillTheFile(Remembered &known, const ScannedFile &file, std::uint64_t pathHash, PathStanding standing);
-    void makeRoom(std::size_t count);
+    std::size_t makeRoom(std::size_t count);
+    bool nameGiven(const std::string &folded) const;
     void indexRemembered(std::size_t room);
     std::uint32_t remember(Remembered file);
     void rank(std::vector<std::uint32_t> added);
@@ -110,10 +123,13 @@ private:
     // Every remembered file's place in name order, so that a scan is put in
     // order by rank, not by comparing names.
     std::vector<std::uint32_t> byName_;
-    std::unordered_set<std::string> heldNames_;             // folded
-    std::unordered_map<std::string, unsigned> aliasFloor_;  // folded name: every alias below is held
-    std::vector<bool> handleHeld_ = std::vector<bool>(0x10000);
-    std::size_t lowHandlesHeld_ = 0;                        // held within 1..0x7FFF
+    std::unordered_set<std::string> heldNames_;  // folded, of the files remembered
+    // Hashes of the folded names of the files forgotten: never given again.
+    // A hash that two names share only makes the second take an alias.
+    std::unordered_set<std::uint64_t> retiredNames_;
+    std::unordered_map<std::string, unsigned> aliasFloor_;  // folded name: every alias below was given
+    std::vector<bool> handleHeld_ = std::vector<bool>(kMaxRemembered + 1);
+    std::size_t leftOut_ = 0;
 };
 
 }  // namespace platform::toolhelp

@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::toolhelp::kMaxModules;
+using platform::toolhelp::kMaxRemembered;
 using platform::toolhelp::ModuleCensus;
 using platform::toolhelp::ModuleRecord;
 using platform::toolhelp::ModuleRegistry;
@@ -274,13 +274,13 @@ TEST(ModuleCensus, KeepsEntriesFromScanToScanUntilTheirFilesAreGone) {
     EXPECT_EQ(scan(10), 10u);
 }
 
-TEST(ModuleCensus, ListStopsAtTheLastPositionWNextCanHold) {
+TEST(ModuleCensus, ListStopsAtTheMostFilesTheRegistryRemembers) {
     ModuleCensus census;
     ModuleRegistry registry;
     census.beginProcess();
-    for (std::uint64_t inode = 1; inode <= kMaxModules + 10; ++inode)
+    for (std::uint64_t inode = 1; inode <= kMaxRemembered + 10; ++inode)
         census.addMapping(8, 1, inode, "/m/" + std::to_string(inode), PathForm::Raw);
-    EXPECT_EQ(census.takeRecords(registry).size(), kMaxModules);
+    EXPECT_EQ(census.takeRecords(registry).size(), kMaxRemembered);
 }
 
 }  // namespace

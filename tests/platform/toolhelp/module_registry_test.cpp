@@ -73,6 +73,7 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
         std::size_t capacity = kMaxModules;
         std::vector<std::string> elsewhere = {};  // files whose paths name no file here: looked up
         std::map<std::string, std::uint32_t> usage = {};  // of files, when not 1
+        std::size_t leftOut = 0;                          // by the last scan
     };
     const std::string ns = " (in another mount namespace)";
     const std::string euro = "\xE2\x82\xAC";
@@ -141,14 +142,28 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
         {"stemless files share the name '?' as aliases",
          {{"/o/...", "/p/..."}},
          {{"/o/...", "?"}, {"/p/...", "?~1"}}},
-        {"when it must forget, the file not seen for the longest time goes and frees its name",
-         {{"/a/x.so", "/b/x.so"}, {"/b/x.so"}, {"/c/x.so"}, {"/b/x.so", "/c/x.so"}},
-         {{"/b/x.so", "x~1"}, {"/c/x.so", "x"}},
+        {"when it must forget, the file not seen for the longest time goes; its name is never given again",
+         {{"/a/x.so", "/b/x.so"}, {"/b/x.so"}, {"/b/x.so"}, {"/c/x.so"}, {"/b/x.so", "/c/x.so"}},
+         {{"/b/x.so", "x~1"}, {"/c/x.so", "x~2"}},
          2},
-        {"a forgotten file seen again is new",
-         {{"/a/x.so"}, {"/b/x.so", "/c/q.so"}, {"/a/x.so", "/b/x.so"}},
-         {{"/b/x.so", "x"}, {"/a/x.so", "x~1"}},
+        {"a forgotten file seen again is new, under a name never given before",
+         {{"/a/x.so"}, {"/c/q.so"}, {"/d/r.so"}, {"/a/x.so"}},
+         {{"/a/x.so", "x~1"}},
          2},
+        {"neither this scan's files nor the last one's are forgotten: new files that do not fit are left out, last by stem",
+         {{"/a/x.so", "/b/y.so"}, {"/c/z.so", "/d/w.so"}},
+         {{"/d/w.so", "w"}},
+         3,
+         {},
+         {},
+         1},
+        {"a scan of more files than the capacity lists the first by stem",
+         {{"/m/b.so", "/m/c.so", "/m/a.so"}},
+         {{"/m/a.so", "a"}, {"/m/b.so", "b"}},
+         2,
+         {},
+         {},
+         1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -164,6 +179,8 @@ TEST(ModuleRegistry, NamesEachFileOnce) {
             last = registry.recordsFor(std::move(found), row.elsewhere.empty() ? nullptr : &lookup);
         }
         const auto names = namesByPath(last);
+        EXPECT_EQ(last.size(), row.scans.back().size() - row.leftOut);
+        EXPECT_EQ(registry.leftOut(), row.leftOut);
         for (const auto &[path, name] : row.lastNames) {
             SCOPED_TRACE(path);
             ASSERT_TRUE(names.count(path));
@@ -293,26 +310,38 @@ TEST(ModuleRegistry, AForgottenFileFreesItsHandle) {
     const auto [first, second] = clashingFiles();
     ModuleRegistry registry(1);
     EXPECT_EQ(registry.recordsFor({{first, "/a/one.so", 1}}).at(0).handle, preferredHandle(first));
-    // The registry is full: the first file goes, and the value it held is free.
+    // The registry is full, and the last scan saw the first file: the new
+    // one is left out.
+    EXPECT_TRUE(registry.recordsFor({{second, "/b/two.so", 1}}).empty());
+    EXPECT_EQ(registry.leftOut(), 1u);
+    // Two scans later the first file goes, and the value it held is free.
     EXPECT_EQ(registry.recordsFor({{second, "/b/two.so", 1}}).at(0).handle, preferredHandle(second));
+    EXPECT_EQ(registry.leftOut(), 0u);
 }
 
-TEST(ModuleRegistry, HandlesPrintAsPositiveNumbersUntilThatRangeIsFull) {
+TEST(ModuleRegistry, HandlesAlwaysPrintAsPositiveNumbers) {
     ModuleRegistry registry;
-    std::vector<ScannedFile> files;
-    for (std::uint64_t inode = 1; inode <= 0x7FFF + 100; ++inode)
-        files.push_back({FileId{0x0801, inode}, "/m/" + std::to_string(inode), 1});
-    const std::vector<ScannedFile> low(files.begin(), files.begin() + 0x7FFF);
     std::set<std::uint16_t> handles;
-    for (const ModuleRecord &r : registry.recordsFor(low)) {
-        EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.path << " " << r.handle;
-        handles.insert(r.handle);
+    std::uint64_t inode = 0;
+    // Far more files over the run than there are handles, each scan more
+    // than fit; every handle a scan gives is within 1..0x7FFF and its own.
+    for (int round = 0; round < 4; ++round) {
+        std::vector<ScannedFile> files;
+        for (std::size_t i = 0; i < 0x7FFF + 100; ++i, ++inode)
+            files.push_back({FileId{0x0801, inode}, "/m/" + std::to_string(inode), 1});
+        handles.clear();
+        const auto records = registry.recordsFor(files);
+        for (const ModuleRecord &r : records) {
+            EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.path << " " << r.handle;
+            handles.insert(r.handle);
+        }
+        EXPECT_EQ(handles.size(), records.size());
+        EXPECT_EQ(records.size() + registry.leftOut(), files.size());
+        // The first scan fills the list; the next must keep the files the
+        // first showed, so it names only what the third may free again.
+        SCOPED_TRACE(round);
+        EXPECT_EQ(records.size(), round % 2 == 0 ? 0x7FFFu : 0u);
     }
-    EXPECT_EQ(handles.size(), 0x7FFFu);
-    // Past 32,767 files the other half of the range is used, still unique.
-    for (const ModuleRecord &r : registry.recordsFor(files)) handles.insert(r.handle);
-    EXPECT_EQ(handles.size(), files.size());
-    EXPECT_EQ(handles.count(0), 0u);
 }
 
 // The most that can be remembered: every file a full list holds, with a
@@ -322,12 +351,12 @@ TEST(ModuleRegistry, StaysWithinItsCapacity) {
     std::set<std::uint16_t> handles;
     for (int round = 0; round < 5; ++round) {
         std::vector<ScannedFile> files;
-        for (std::uint64_t i = 0; i < 700; ++i) {
-            const std::uint64_t inode = static_cast<std::uint64_t>(round) * 700 + i;
+        for (std::uint64_t i = 0; i < 500; ++i) {
+            const std::uint64_t inode = static_cast<std::uint64_t>(round) * 500 + i;
             files.push_back({FileId{1, inode}, "/r/lib" + std::to_string(inode % 50) + ".so", 1});
         }
         const auto records = registry.recordsFor(files);
-        EXPECT_EQ(records.size(), 700u);
+        EXPECT_EQ(records.size(), 500u);
         EXPECT_LE(registry.remembered(), 1000u);
         std::set<std::string> names;
         handles.clear();
@@ -336,7 +365,9 @@ TEST(ModuleRegistry, StaysWithinItsCapacity) {
             EXPECT_TRUE(handles.insert(r.handle).second) << r.handle;
         }
     }
-    // A scan of more files than it may remember keeps the first by stem.
+    // After a scan that found nothing, no file is held for the last list:
+    // a scan of more files than it may remember keeps the first by stem.
+    registry.recordsFor({});
     std::vector<ScannedFile> many;
     for (std::uint64_t inode = 0; inode < 1500; ++inode)
         many.push_back({FileId{2, inode}, "/s/f" + std::to_string(100000 + inode), 1});
