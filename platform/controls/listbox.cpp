@@ -75,12 +75,19 @@ void listBoxCreate(HWND hwnd) {
     fitWholeRows(hwnd, created);
 }
 
+// A list at its most items: the parent hears of it, and so does the user,
+// since the lines past them are left out.
+static_assert(ListBoxState::maxItems == 32767, "the notice below gives the number");
+
+LRESULT listFull(HWND hwnd) {
+    notifyParent(hwnd, static_cast<WORD>(LBN_ERRSPACE));
+    WindowSystem::current().setNotice("A list holds at most 32,767 lines: the lines past them are left out.");
+    return LB_ERRSPACE;
+}
+
 LRESULT listBoxAddString(HWND hwnd, ListBoxState &state, const char *text) {
     if (text == nullptr) return LB_ERR;
-    if (state.items.size() >= ListBoxState::maxItems) {
-        notifyParent(hwnd, static_cast<WORD>(LBN_ERRSPACE));
-        return LB_ERRSPACE;
-    }
+    if (state.items.size() >= ListBoxState::maxItems) return listFull(hwnd);
     const int index = state.sorted ? state.items.insertSorted(text) : state.items.insertAt(-1, text);
     if (state.selection >= index) ++state.selection;
     changed(hwnd);
@@ -89,10 +96,7 @@ LRESULT listBoxAddString(HWND hwnd, ListBoxState &state, const char *text) {
 
 LRESULT listBoxInsertString(HWND hwnd, ListBoxState &state, int index, const char *text) {
     if (text == nullptr || index < -1 || index > state.items.size()) return LB_ERR;
-    if (state.items.size() >= ListBoxState::maxItems) {
-        notifyParent(hwnd, static_cast<WORD>(LBN_ERRSPACE));
-        return LB_ERRSPACE;
-    }
+    if (state.items.size() >= ListBoxState::maxItems) return listFull(hwnd);
     // Inserting at a position does not sort, even in a sorted list.
     const int at = state.items.insertAt(index, text);
     if (state.selection >= at) ++state.selection;

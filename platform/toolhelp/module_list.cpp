@@ -1,8 +1,10 @@
 #include "toolhelp/module_list.h"
 
+#include <ctime>
 #include <utility>
 
 #include "toolhelp/proc_module_source.h"
+#include "toolhelp/scan_notice.h"
 #include "user/window_system.h"
 
 namespace platform::toolhelp {
@@ -15,9 +17,12 @@ ModuleSource &ModuleList::source() {
     return *host_;
 }
 
+// A scan that could not list everything says so in the system's notice,
+// which stays while the lists the program took from it may be shown.
 const std::shared_ptr<const ModuleSnapshot> &ModuleList::takeScan() {
     walk_ = source().scan();
     walkMessage_ = message_;
+    if (!walk_->shortfall().whole()) WindowSystem::current().setNotice(scanNotice(walk_->shortfall(), std::time(nullptr)));
     return walk_;
 }
 

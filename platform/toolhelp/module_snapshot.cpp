@@ -6,8 +6,12 @@
 
 namespace platform::toolhelp {
 
-ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows) : rows_(std::move(rows)) {
-    if (rows_.size() > kMaxModules) rows_.resize(kMaxModules);
+ModuleSnapshot::ModuleSnapshot(std::vector<ModuleRecord> rows, ScanShortfall shortfall)
+    : rows_(std::move(rows)), shortfall_(std::move(shortfall)) {
+    if (rows_.size() > kMaxModules) {
+        shortfall_.filesLeftOut += rows_.size() - kMaxModules;
+        rows_.resize(kMaxModules);
+    }
 }
 
 bool ModuleSnapshot::nameAt(std::uint32_t position, const FoldedPrefix &key, std::string_view name) const {

@@ -31,12 +31,27 @@ struct ModuleRecord {
 // wNext is 16 bits and holds the position after the entry it describes.
 inline constexpr std::size_t kMaxModules = 65535;
 
+// What a scan could not put in its list; nothing, for a whole list.
+struct ScanShortfall {
+    std::string failure;               // why there is no list at all
+    std::size_t processesUnread = 0;   // for want of file descriptors or memory
+    int unreadError = 0;               // why the first of them could not be read (an errno)
+    std::size_t processesCut = 0;      // whose memory maps were too long to read whole
+    std::size_t filesLeftOut = 0;      // more files than a list holds
+
+    bool whole() const { return failure.empty() && processesUnread == 0 && processesCut == 0 && filesLeftOut == 0; }
+    bool operator==(const ScanShortfall &) const = default;
+};
+
 class ModuleSnapshot {
 public:
-    // Keeps the rows in the order given; rows past kMaxModules are dropped.
-    explicit ModuleSnapshot(std::vector<ModuleRecord> rows);
+    // Keeps the rows in the order given; rows past kMaxModules are dropped,
+    // and counted as left out.
+    explicit ModuleSnapshot(std::vector<ModuleRecord> rows, ScanShortfall shortfall = {});
 
     const std::vector<ModuleRecord> &rows() const { return rows_; }
+    // What the scan could not put in the rows.
+    const ScanShortfall &shortfall() const { return shortfall_; }
 
     // Position of the first row, in enumeration order, whose name equals
     // `name` without regard to case.
@@ -51,6 +66,7 @@ private:
     bool nameAt(std::uint32_t position, const FoldedPrefix &key, std::string_view name) const;
 
     std::vector<ModuleRecord> rows_;
+    ScanShortfall shortfall_;
     mutable bool namesIndexed_ = false;
     mutable bool handlesIndexed_ = false;
     mutable std::vector<FoldedPrefix> foldedNames_;  // each row's, for the name index

@@ -17,10 +17,10 @@ ScopedModuleSource::~ScopedModuleSource() {
 // ModuleFirst nor ModuleFindName copies the table.
 class ScopedModuleTable::Table : public ModuleSource {
 public:
-    explicit Table(std::vector<ModuleRecord> rows) { set(std::move(rows)); }
+    explicit Table(std::vector<ModuleRecord> rows) { set(std::move(rows), {}); }
 
-    void set(std::vector<ModuleRecord> rows) {
-        current_ = std::make_shared<const ModuleSnapshot>(std::move(rows));
+    void set(std::vector<ModuleRecord> rows, ScanShortfall shortfall) {
+        current_ = std::make_shared<const ModuleSnapshot>(std::move(rows), std::move(shortfall));
     }
 
     std::shared_ptr<const ModuleSnapshot> scan() override { return current_; }
@@ -37,6 +37,8 @@ ScopedModuleTable::ScopedModuleTable(std::vector<ModuleRecord> rows)
 ScopedModuleTable::ScopedModuleTable(std::unique_ptr<Table> table)
     : table_(table.get()), guard_(std::move(table)) {}
 
-void ScopedModuleTable::set(std::vector<ModuleRecord> rows) { table_->set(std::move(rows)); }
+void ScopedModuleTable::set(std::vector<ModuleRecord> rows, ScanShortfall shortfall) {
+    table_->set(std::move(rows), std::move(shortfall));
+}
 
 }  // namespace platform::toolhelp

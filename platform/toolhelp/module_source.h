@@ -51,10 +51,11 @@ private:
 // The test seam: a module table of the caller's own, enumerated in the order
 // given, in place of /proc.  set() changes it in place (a module loads,
 // unloads or changes its count); ModuleFindName sees the change at once.
+// `shortfall` says what the table stands for a scan that could not list.
 class ScopedModuleTable {
 public:
     explicit ScopedModuleTable(std::vector<ModuleRecord> rows);
-    void set(std::vector<ModuleRecord> rows);
+    void set(std::vector<ModuleRecord> rows, ScanShortfall shortfall = {});
 
 private:
     class Table;

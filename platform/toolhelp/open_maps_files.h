@@ -82,6 +82,12 @@ public:
     // or forgets its denial.
     void forget(int pid);
 
+    // When the process ran short of descriptors, and no thread is inside
+    // the calls above: closes every file kept (a later scan opens them
+    // again) and halves the budget, so that the program's other files
+    // find room.
+    void giveBack();
+
     // After a scan, when no thread is inside the calls above: closes the
     // files of the processes the scan did not meet, and makes room for
     // those kept beyond the table's.

@@ -160,6 +160,18 @@ void OpenMapsFiles::forget(int pid) {
     kept_.fetch_sub(1, std::memory_order_relaxed);
 }
 
+void OpenMapsFiles::giveBack() {
+    for (std::size_t i = 0; i < length_; ++i) {
+        Kept &file = slots_[i].file;
+        if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
+    }
+    for (const Waiting &entry : waiting_)
+        if (entry.file.fd >= 0) ::close(entry.file.fd);
+    std::erase_if(waiting_, [](const Waiting &entry) { return !entry.file.denied; });
+    kept_.store(0, std::memory_order_relaxed);
+    budget_ /= 2;
+}
+
 void OpenMapsFiles::endScan() {
     if (length_ == 0) return;
     bool gone = false;

@@ -13,11 +13,12 @@ public:
     // The next scan begins now, on a thread of its own (ProcScanner::scanAhead).
     void scanAhead() { scanner_.scanAhead(); }
 
-    // An unreadable /proc gives an empty list: TOOLHELP has no way to say why.
+    // An unreadable /proc gives an empty list, with the reason in its
+    // shortfall: TOOLHELP's calls have no way to say why.
     std::shared_ptr<const ModuleSnapshot> scan() override {
         auto records = scanner_.scan();
-        return std::make_shared<const ModuleSnapshot>(records ? std::move(*records)
-                                                              : std::vector<ModuleRecord>{});
+        return std::make_shared<const ModuleSnapshot>(records ? std::move(*records) : std::vector<ModuleRecord>{},
+                                                      scanner_.shortfall());
     }
 
 private:

@@ -65,7 +65,19 @@ public:
     // goes), each with a census of its own; the censuses are merged before
     // the registry names the files, so the list is the one a single thread
     // would give.  The call returns when the list is complete.
+    //
+    // A process whose maps file cannot be opened for want of descriptors or
+    // memory is tried again once the threads are done, with the kept files
+    // given back; one that still cannot be read, and one whose memory map is
+    // too long to read whole, is counted in shortfall(), with the files
+    // left out for want of room (ModuleRegistry::leftOut).  Running out of
+    // memory fails the scan; out of memory while naming, it fails every
+    // later scan too, since the names can no longer be trusted.  A /proc
+    // that lists no process, or none that can be read, is a failure.
     Result<std::vector<ModuleRecord>> scan();
+
+    // What the last scan could not put in its list (its failure among them).
+    const ScanShortfall &shortfall() const { return shortfall_; }
 
     // Begins the next scan on a thread of its own and returns at once; the
     // next scan() waits for it and returns its list.  Meanwhile the caller
@@ -95,10 +107,14 @@ private:
     bool list(int directory, std::size_t enough);
     std::unique_ptr<Reading> read(bool deferOwn);
     Result<std::vector<ModuleRecord>> complete(Reading &reading);
+    void retryStarved(int root, std::size_t lanes);
 
     ProcScanOptions options_;
     std::atomic<MapsReader> reader_;
     ModuleRegistry registry_;  // every file this scanner has seen
+    bool naming_ = false;      // within registry_.recordsFor()
+    bool namingLost_ = false;  // memory ran out there: its names are no longer sure
+    ScanShortfall shortfall_;
     std::unique_ptr<PidFeed> feed_;             // the processes of a scan
     std::vector<std::unique_ptr<Lane>> lanes_;  // buffers and a census per thread, kept from scan to scan
     std::optional<std::size_t> lastProcesses_;  // listed by the last scan of the directory

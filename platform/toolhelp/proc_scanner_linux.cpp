@@ -42,6 +42,23 @@ namespace {
 // d_path() fails beyond PATH_MAX, so this holds every name the ioctl gives.
 constexpr std::size_t kQueryNameBytes = 4096;
 
+// The most of one process's memory map that is read: far more than any
+// real process has (one at the kernel's default limit of 65,530 mappings
+// writes about 10 MiB of text), so that a file that never ends (a made-up
+// /proc whose maps is /dev/zero) is read to here and the process counted
+// as cut.
+constexpr std::size_t kMaxMapsBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxQueryAnswers = 1'000'000;
+// A maps line holds a path of at most PATH_MAX bytes, each newline in it
+// written as four; a longer line is no kernel's, and is passed over.
+constexpr std::size_t kMaxMapsLine = std::size_t{64} << 10;
+// The text is read in pieces of this much, with room for a line not yet whole.
+constexpr std::size_t kTextPiece = std::size_t{64} << 10;
+
+// The errors that say the process could not be read for want of something
+// this process may get back (descriptors, memory), not that it went.
+bool lacksResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -67,6 +84,7 @@ bool isPidName(std::string_view name) {
 
 enum class QueryOutcome {
     Done,         // every executable file mapping was returned
+    Cut,          // more than kMaxQueryAnswers or kMaxMapsBytes of names: the first of them were returned
     NoMemory,     // no memory map: a kernel thread, or gone or exec'd since the file was opened
     Unsupported,  // the kernel does not know the ioctl
     Failed,       // an answer the walk cannot go on from
@@ -80,23 +98,58 @@ struct MapsBuffers {
         std::size_t nameStart, nameLength;
     };
 
-    std::vector<char> text;  // grows on first use: the query reader needs none
+    std::vector<char> text;  // made on first use: the query reader needs none
     std::vector<char> name = std::vector<char>(kQueryNameBytes);
     std::vector<Pending> pending;  // one process's query answers, kept until it is complete
     std::string names;             // their names, back to back
 
-    // The whole maps text of `fd`, or nothing when reading fails part way.
-    std::optional<std::string_view> readAll(int fd) {
-        std::size_t used = 0;
+    enum class TextOutcome { Done, Cut, Failed };
+
+    // Reads the maps text of `fd` piece by piece, handing `lines` each run
+    // of whole lines as it comes, at most kMaxMapsBytes in all (Cut beyond,
+    // and when a line longer than kMaxMapsLine was passed over).  Failed,
+    // with errno set, when a read fails; what came before it was handed on.
+    template <typename Lines>
+    TextOutcome readLines(int fd, Lines &&lines) {
+        if (text.size() < kTextPiece + kMaxMapsLine) text.resize(kTextPiece + kMaxMapsLine);
+        std::size_t held = 0;  // the start of a line not yet whole, at the front
+        std::size_t total = 0;
+        bool skipping = false;  // within a line too long: dropped up to its newline
+        bool cut = false;
         for (;;) {
-            if (used == text.size()) text.resize(std::max<std::size_t>(64 * 1024, text.size() * 2));
-            const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+            if (total >= kMaxMapsBytes) return TextOutcome::Cut;
+            const ssize_t got = ::read(fd, text.data() + held, text.size() - held);
             if (got < 0) {
                 if (errno == EINTR) continue;
-                return std::nullopt;
+                return TextOutcome::Failed;
             }
-            if (got == 0) return std::string_view(text.data(), used);
-            used += static_cast<std::size_t>(got);
+            if (got == 0) {
+                if (held > 0) lines(std::string_view(text.data(), held));
+                return cut ? TextOutcome::Cut : TextOutcome::Done;
+            }
+            total += static_cast<std::size_t>(got);
+            std::string_view piece(text.data(), held + static_cast<std::size_t>(got));
+            if (skipping) {
+                const std::size_t end = piece.find('\n');
+                if (end == std::string_view::npos) {
+                    held = 0;
+                    continue;
+                }
+                piece.remove_prefix(end + 1);
+                skipping = false;
+            }
+            const std::size_t last = piece.rfind('\n');
+            if (last != std::string_view::npos) {
+                lines(piece.substr(0, last + 1));
+                piece.remove_prefix(last + 1);
+            }
+            if (piece.size() >= kMaxMapsLine) {
+                skipping = cut = true;
+                held = 0;
+            } else {
+                std::memmove(text.data(), piece.data(), piece.size());
+                held = piece.size();
+            }
         }
     }
 
@@ -125,6 +178,7 @@ struct MapsBuffers {
                 return QueryOutcome::Failed;
             }
             const std::size_t length = ::strnlen(name.data(), std::min<std::size_t>(q.vma_name_size, name.size()));
+            if (pending.size() == kMaxQueryAnswers || names.size() + length > kMaxMapsBytes) return QueryOutcome::Cut;
             pending.push_back({q.dev_major, q.dev_minor, q.inode, names.size(), length});
             names.append(name.data(), length);
             if (q.vma_end <= address) return QueryOutcome::Failed;  // no progress: never spin
@@ -358,6 +412,7 @@ struct ProcScanner::Reading {
 
     FileDescriptor root;
     std::size_t lanes = 0;     // that read; 0 when the scan failed before reading
+    std::size_t listed = 0;    // processes listed (or asked for)
     bool ownDeferred = false;  // this process is listed and still to be read
     std::optional<std::string> failure;
 };
@@ -368,6 +423,17 @@ struct ProcScanner::Lane {
     MapsBuffers buffers;
     ModuleCensus census;
     std::size_t processesRead = 0;
+    // Processes whose maps file could not be opened for want of
+    // descriptors or memory, to be tried again once the threads are done,
+    // and those read only in part (Reading's counts).
+    std::vector<std::pair<PidName, int>> starved;  // with the error
+    std::size_t processesUnread = 0;
+    int unreadError = 0;
+    std::size_t processesCut = 0;
+
+    void unread(int error) {
+        if (processesUnread++ == 0) unreadError = error;
+    }
     ModuleCensus merged;
     std::vector<ScannedFile> files;
 };
@@ -393,6 +459,10 @@ struct ProcScanner::Round {
     void work(Lane &lane) {
         lane.census.clear();
         lane.processesRead = 0;
+        lane.starved.clear();
+        lane.processesUnread = 0;
+        lane.unreadError = 0;
+        lane.processesCut = 0;
         for (;;) {
             const std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
             const std::size_t count = pids.await(begin);
@@ -429,7 +499,10 @@ struct ProcScanner::Round {
         }
         FileDescriptor maps(openMaps(pid));
         if (!maps.valid()) {
-            if (trust && (errno == EACCES || errno == EPERM)) kept->deny(pid.number);
+            if (lacksResources(errno))
+                lane.starved.emplace_back(pid, errno);
+            else if (trust && (errno == EACCES || errno == EPERM))
+                kept->deny(pid.number);
             return;
         }
         ++lane.processesRead;
@@ -440,9 +513,11 @@ struct ProcScanner::Round {
         }
         lane.census.beginProcess();
         if (reader.load(std::memory_order_relaxed) != MapsReader::Text) {
-            switch (lane.buffers.query(maps.get())) {
+            switch (const QueryOutcome outcome = lane.buffers.query(maps.get())) {
             case QueryOutcome::Done:
+            case QueryOutcome::Cut:
                 addAnswers(lane);
+                if (outcome == QueryOutcome::Cut) ++lane.processesCut;
                 if (trust && kept->keep(pid.number, maps.get(), *trust)) maps.release();
                 [[fallthrough]];
             case QueryOutcome::NoMemory: {
@@ -462,9 +537,17 @@ struct ProcScanner::Round {
                 break;  // a name too long for the ioctl, or the process went: try the text
             }
         }
-        if (const auto text = lane.buffers.readAll(maps.get())) {
-            const ProcessRootCheck check(root, std::string_view(pid.text, pid.length));
-            lane.census.addMapsText(*text, &check);
+        const ProcessRootCheck check(root, std::string_view(pid.text, pid.length));
+        switch (lane.buffers.readLines(maps.get(), [&](std::string_view lines) { lane.census.addMapsText(lines, &check); })) {
+        case MapsBuffers::TextOutcome::Done:
+            break;
+        case MapsBuffers::TextOutcome::Cut:
+            ++lane.processesCut;
+            break;
+        case MapsBuffers::TextOutcome::Failed:
+            // Part of it may be counted already: it cannot be read again.
+            if (lacksResources(errno)) lane.unread(errno);
+            break;  // else it exited, or went on with exec, while it was read
         }
     }
 
@@ -490,10 +573,12 @@ struct ProcScanner::Round {
         case MapsFileTrust::OwnMemory:
             break;
         }
-        if (lane.buffers.query(file.fd) != QueryOutcome::Done) return false;
+        const QueryOutcome outcome = lane.buffers.query(file.fd);
+        if (outcome != QueryOutcome::Done && outcome != QueryOutcome::Cut) return false;
         ++lane.processesRead;
         lane.census.beginProcess();
         addAnswers(lane);
+        if (outcome == QueryOutcome::Cut) ++lane.processesCut;
         return true;
     }
 
@@ -582,12 +667,29 @@ bool ProcScanner::list(int directory, std::size_t enough) {
 }
 
 Result<std::vector<ModuleRecord>> ProcScanner::scan() {
-    if (ahead_.joinable()) {
-        ahead_.join();
-        if (aheadFailure_) std::rethrow_exception(std::exchange(aheadFailure_, nullptr));
-        return complete(*std::exchange(aheadReading_, nullptr));
-    }
-    return complete(*read(false));
+    shortfall_ = {};
+    auto records = [&]() -> Result<std::vector<ModuleRecord>> {
+        if (namingLost_) return Failure{"out of memory earlier, while naming the modules: names are no longer sure"};
+        try {
+            if (ahead_.joinable()) {
+                ahead_.join();
+                if (aheadFailure_) std::rethrow_exception(std::exchange(aheadFailure_, nullptr));
+                return complete(*std::exchange(aheadReading_, nullptr));
+            }
+            return complete(*read(false));
+        } catch (const std::bad_alloc &) {
+            // What the threads held may be half made: they start afresh.
+            // The registry's names may be half given: no later list can
+            // trust them.
+            lanes_.clear();
+            openMaps_.reset();
+            if (naming_) namingLost_ = true;
+            naming_ = false;
+            return Failure{"out of memory"};
+        }
+    }();
+    if (!records) shortfall_.failure = records.reason();
+    return records;
 }
 
 void ProcScanner::scanAhead() {
@@ -658,12 +760,35 @@ std::unique_ptr<ProcScanner::Reading> ProcScanner::read(bool deferOwn) {
     }
     lastProcesses_ = feed.listed;
     reading.lanes = count;
+    reading.listed = feed.listed;
+    retryStarved(reading.root.get(), count);
     reading.ownDeferred = round.deferredListed.load(std::memory_order_relaxed);
     if (round.queryMissing.load(std::memory_order_relaxed))
         reading.failure = "this kernel has no PROCMAP_QUERY ioctl";
     else if (!listed)
         reading.failure = "cannot list " + options_.procRoot + ": " + std::strerror(errno);
     return done;
+}
+
+// The processes that could not be opened for want of descriptors or memory
+// while every thread read: tried again one at a time, with the kept files
+// given back first.  Those that still cannot be read are counted.
+void ProcScanner::retryStarved(int root, std::size_t lanes) {
+    std::vector<std::pair<PidName, int>> starved;
+    for (std::size_t i = 0; i < lanes; ++i) {
+        std::vector<std::pair<PidName, int>> &mine = lanes_[i]->starved;
+        starved.insert(starved.end(), mine.begin(), mine.end());
+        mine.clear();
+    }
+    if (starved.empty()) return;
+    if (openMaps_) openMaps_->giveBack();
+    Lane &lane = *lanes_[0];
+    Round retry{root, *feed_, options_.reader, reader_};
+    for (const auto &entry : starved) {
+        retry.scanProcess(lane, entry.first);
+        if (!lane.starved.empty()) lane.unread(lane.starved.back().second);
+        lane.starved.clear();
+    }
 }
 
 std::size_t ProcScanner::lanesFor(std::size_t processes) const {
@@ -724,8 +849,28 @@ Result<std::vector<ModuleRecord>> ProcScanner::complete(Reading &reading) {
     const bool lookUp = options_.lookUpPaths == PathLookups::On ||
                         (options_.lookUpPaths == PathLookups::Automatic && options_.procRoot == "/proc");
     const HostPathLookup lookup(workers_.get(), count);
+    naming_ = true;
     std::vector<ModuleRecord> records = registry_.recordsFor(std::move(files), lookUp ? &lookup : nullptr);
+    naming_ = false;
     if (reading.failure) return Failure{*reading.failure};
+
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Lane &lane = *lanes_[i];
+        read += lane.processesRead;
+        if (lane.processesUnread > 0 && shortfall_.processesUnread == 0) shortfall_.unreadError = lane.unreadError;
+        shortfall_.processesUnread += lane.processesUnread;
+        shortfall_.processesCut += lane.processesCut;
+    }
+    shortfall_.filesLeftOut = registry_.leftOut();
+    // Every /proc lists this process at least: a listing of none, or none
+    // read, is a /proc that cannot be read, not a machine without modules.
+    if (options_.pids.empty() && reading.listed == 0) return Failure{options_.procRoot + " lists no processes"};
+    if (options_.pids.empty() && read == 0) {
+        std::string reason = "no process in " + options_.procRoot + " could be read";
+        if (shortfall_.processesUnread > 0) reason += std::string(": ") + std::strerror(shortfall_.unreadError);
+        return Failure{std::move(reason)};
+    }
     return records;
 }
 

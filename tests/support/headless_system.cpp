@@ -16,12 +16,12 @@ HeadlessSystem::HeadlessSystem(std::unique_ptr<platform::HeadlessPresentation> p
     if (modules) table_.emplace(std::move(*modules));
 }
 
-void HeadlessSystem::setModules(std::vector<ModuleRecord> modules) {
+void HeadlessSystem::setModules(std::vector<ModuleRecord> modules, platform::toolhelp::ScanShortfall shortfall) {
     if (!table_) {
         std::fputs("HeadlessSystem: setModules on a system that reads /proc\n", stderr);
         std::abort();
     }
-    table_->set(std::move(modules));
+    table_->set(std::move(modules), std::move(shortfall));
 }
 
 }  // namespace testing_support

@@ -31,7 +31,7 @@ public:
 
     // The table changes at once; ModuleFindName sees it on its next call.
     // Only for a system made with a table.
-    void setModules(std::vector<ModuleRecord> modules);
+    void setModules(std::vector<ModuleRecord> modules, platform::toolhelp::ScanShortfall shortfall = {});
 
 private:
     platform::HeadlessPresentation *presentation_;

@@ -141,11 +141,15 @@ TEST(ListBox, RefusesTheItemAfter32767) {
         ASSERT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)), i);
     }
     host.clearNotifications();
+    EXPECT_TRUE(host.presentation().notices().empty());
     EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a")), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("a")), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 32767);
     ASSERT_FALSE(host.notifications().empty());
     EXPECT_EQ(host.notifications().front().code, static_cast<WORD>(LBN_ERRSPACE));
+    // The user is told once that lines are left out, not at each refusal.
+    EXPECT_EQ(host.presentation().notices(),
+              (std::vector<std::string>{"A list holds at most 32,767 lines: the lines past them are left out."}));
     // The last index still answers through a 16-bit WPARAM.
     char text[16];
     EXPECT_EQ(SendMessage(list, LB_GETTEXT, 32766, reinterpret_cast<LPARAM>(text)), 6);

@@ -205,6 +205,52 @@ TEST(ProcScanner, PathsWhoseTextIsAmbiguousAreReadAsTheFileOfTheirInode) {
     EXPECT_EQ(paths, expected);
 }
 
+// A maps file no kernel writes is read to a bound, and the list says the
+// process was cut rather than leaving it out or reading forever.
+TEST_F(FakeProc, MapsBeyondWhatAnyKernelWritesAreReadToABoundAndTheProcessCountedAsCut) {
+    // 600 never ends; 700 has a line longer than any path allows, between
+    // two good ones; 800 is an ordinary process.
+    std::filesystem::create_directories(tree.root() / "600");
+    std::filesystem::create_symlink("/dev/zero", tree.root() / "600/maps");
+    tree.write("700/maps", mapsLine(11, "/lib/libfirst.so") + std::string(200'000, 'x') + "\n" +
+                               mapsLine(12, "/lib/libafter.so"));
+    tree.write("800/maps", mapsLine(13, "/lib/libplain.so"));
+    ProcScanner scanner(options(MapsReader::Text, {600, 700, 800}));
+    const auto records = scanner.scan();
+    ASSERT_TRUE(records.ok()) << records.reason();
+    EXPECT_EQ(pathsAndUsage(*records),
+              (Listing{{"/lib/libafter.so", 1}, {"/lib/libfirst.so", 1}, {"/lib/libplain.so", 1}}));
+    EXPECT_EQ(scanner.shortfall().processesCut, 2u);
+    EXPECT_EQ(scanner.shortfall().processesUnread, 0u);
+    EXPECT_FALSE(scanner.shortfall().whole());
+}
+
+// An empty or unreadable /proc is a failure with its reason, never an
+// empty list that looks like a machine without modules.
+TEST(ProcScanner, AProcThatListsOrLetsReadNoProcessIsAFailure) {
+    struct Row {
+        const char *what;
+        std::vector<std::string> processDirectories;
+        const char *reason;
+    };
+    const std::vector<Row> rows = {
+        {"no process directories", {}, " lists no processes"},
+        {"processes whose maps are gone", {"300", "301"}, "no process in "},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempTree tree;
+        ASSERT_TRUE(tree.valid());
+        tree.write("version", "not a process");
+        for (const std::string &pid : row.processDirectories) std::filesystem::create_directories(tree.root() / pid);
+        ProcScanner scanner({tree.root().string(), MapsReader::Text, {}});
+        const auto records = scanner.scan();
+        ASSERT_FALSE(records.ok());
+        EXPECT_NE(records.reason().find(row.reason), std::string::npos) << records.reason();
+        EXPECT_EQ(scanner.shortfall().failure, records.reason());
+    }
+}
+
 TEST(ProcScanner, MissingProcDirectoryIsAFailureNotAnEmptyList) {
     ProcScanner scanner({"/nonexistent/toolhelp-proc", MapsReader::Automatic, {}});
     const auto records = scanner.scan();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -344,6 +345,40 @@ TEST_F(Freshness, EachMessageTheLoopDispatchesScansOnce) {
 
 // Like every call of the API, TOOLHELP needs a window system, and says so
 // rather than keep a list of its own.
+// A scan that could not list everything tells the user in the system's
+// notice, each such scan once; a whole list leaves the notice as it is,
+// since lists taken from the other may still be shown.
+TEST(ModuleListOfASystem, AnIncompleteScanRaisesTheSystemNotice) {
+    HeadlessSystem system({row("alpha", 1)});
+    const auto &notices = system.presentation().notices();
+    enumerate();
+    EXPECT_TRUE(notices.empty());
+
+    platform::toolhelp::ScanShortfall starved;
+    starved.processesUnread = 3;
+    starved.unreadError = EMFILE;
+    system.setModules({row("alpha", 1)}, starved);
+    EXPECT_EQ(enumerate(), std::vector<std::string>{"alpha"});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("is incomplete: 3 processes could not be read (Too many open files)."), std::string::npos)
+        << notices[0];
+    EXPECT_EQ(system.windows().notice(), notices[0]);
+
+    system.setModules({row("alpha", 1)});
+    enumerate();
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(system.windows().notice(), notices[0]);
+
+    platform::toolhelp::ScanShortfall failed;
+    failed.failure = "cannot open /proc: Permission denied";
+    system.setModules({}, failed);
+    MODULEENTRY entry = freshEntry();
+    EXPECT_FALSE(ModuleFirst(&entry));
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].find("could not be read: cannot open /proc: Permission denied."), std::string::npos)
+        << notices[1];
+}
+
 TEST(ModuleListOfASystem, NeedsAWindowSystem) {
     MODULEENTRY entry = freshEntry();
     EXPECT_DEATH(ModuleFirst(&entry), "no window system exists");
