@@ -1,0 +1,197 @@
+// The /proc reader under the limits a careless or hostile user sets: few
+// file descriptors, little memory.  Each run is in a child of its own, so
+// that the limit binds the scan and nothing else of the test.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_tree.h"
+#include "toolhelp/proc_scanner.h"
+
+namespace {
+
+using platform::toolhelp::MapsReader;
+using platform::toolhelp::ModuleRecord;
+using platform::toolhelp::ProcScanner;
+using platform::toolhelp::ProcScanOptions;
+using testing_support::ProbeChild;
+
+// What a scan in the child found, sent back whole in one write.
+struct Outcome {
+    bool ran = false;
+    bool ok = false;
+    char reason[200] = "";
+    unsigned usage = 0;  // of the test's library
+    unsigned unread = 0;
+    bool againOk = false;  // a second scan, once the limit is lifted
+    char againReason[200] = "";
+};
+
+void copyText(char (&to)[200], const std::string &text) {
+    std::snprintf(to, sizeof to, "%s", text.c_str());
+}
+
+// Runs `scan` in a child after `limit` there; the child writes its Outcome
+// on a pipe made before the limit.
+Outcome inChild(const std::function<void()> &limit, const std::function<void(Outcome &)> &scan) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t child = testing_support::forkEndingWithParent();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        static Outcome outcome;  // not on the heap: memory may be what is short
+        limit();
+        scan(outcome);
+        outcome.ran = true;
+        const ssize_t wrote = ::write(pipeEnds[1], &outcome, sizeof outcome);
+        ::_exit(wrote == static_cast<ssize_t>(sizeof outcome) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    Outcome outcome;
+    if (child > 0) {
+        ssize_t got;
+        do got = ::read(pipeEnds[0], &outcome, sizeof outcome);
+        while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof outcome)) outcome = {};
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status)) ADD_FAILURE() << "the scanning child ended by signal " << WTERMSIG(status);
+    }
+    ::close(pipeEnds[0]);
+    return outcome;
+}
+
+// The limit on descriptors that leaves exactly `spare` numbers free, soft
+// and hard alike, as `ulimit -n` sets them.
+void leaveDescriptors(int spare) {
+    int limit = 0;
+    for (int free = 0; free < spare; ++limit)
+        if (::fcntl(limit, F_GETFD) < 0) ++free;
+    if (spare == 0)
+        while (::fcntl(limit, F_GETFD) >= 0) ++limit;
+    const rlimit tight{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+}
+
+TEST(ResourceLimits, TooFewDescriptorsNeverMakeAProcessLookGone) {
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    const std::string library = (tree.root() / "libtvfdlimit.so").string();
+    std::filesystem::copy_file(testing_support::probeLibrary(), library);
+    std::vector<std::unique_ptr<ProbeChild>> children;
+    for (int i = 0; i < 4; ++i) {
+        children.push_back(std::make_unique<ProbeChild>(std::vector<std::string>{library}));
+        ASSERT_TRUE(children.back()->loaded());
+    }
+    struct Row {
+        int spare;
+        bool ok;
+        const char *reason;  // of a failure
+    };
+    // One descriptor more than the directory of /proc takes is enough, one
+    // at a time: what the threads could not open at once is read again.
+    const std::vector<Row> rows = {
+        {0, false, "cannot open /proc: Too many open files"},
+        {1, false, "no process in /proc could be read: Too many open files"},
+        {2, true, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE("free descriptors: " + std::to_string(row.spare));
+        const Outcome outcome = inChild([&] { leaveDescriptors(row.spare); },
+                                        [&](Outcome &out) {
+                                            ProcScanOptions options;
+                                            options.threads = 8;
+                                            ProcScanner scanner(options);
+                                            const auto records = scanner.scan();
+                                            out.ok = records.ok();
+                                            if (!records.ok()) copyText(out.reason, records.reason());
+                                            out.unread = static_cast<unsigned>(scanner.shortfall().processesUnread);
+                                            if (records.ok())
+                                                for (const ModuleRecord &r : *records)
+                                                    if (r.path == library) out.usage = r.usage;
+                                        });
+        ASSERT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.ok, row.ok) << outcome.reason;
+        EXPECT_STREQ(outcome.reason, row.reason);
+        if (row.ok) {
+            EXPECT_EQ(outcome.usage, 4u) << "every child that maps the library is read";
+            EXPECT_EQ(outcome.unread, 0u);
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARVELIN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARVELIN_SANITIZED 1
+#endif
+#endif
+
+// This process's address space now, in bytes.
+rlim_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Out of memory, a scan fails with the reason; once memory is back, the
+// next scan lists, or, had memory run out while the files were being named,
+// fails too rather than give names it can no longer be sure of.
+TEST(ResourceLimits, OutOfMemoryFailsTheScanWithItsReason) {
+#ifdef TARVELIN_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a limit on the address space";
+#else
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    std::string maps;
+    for (int i = 0; i < 60000; ++i)
+        maps += "55d0-55e0 r-xp 00000000 08:01 " + std::to_string(1000 + i) + "    /lib/many/libfile" +
+                std::to_string(i) + ".so\n";
+    tree.write("100/maps", maps);
+    const Outcome outcome = inChild(
+        [] {
+            const rlimit tight{addressSpace() + (rlim_t{4} << 20), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &tight);
+        },
+        [&](Outcome &out) {
+            ProcScanner scanner({tree.root().string(), MapsReader::Text, {}, 1});
+            const auto records = scanner.scan();
+            out.ok = records.ok();
+            if (!records.ok()) copyText(out.reason, records.reason());
+            const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &lifted);
+            const auto again = scanner.scan();
+            out.againOk = again.ok();
+            if (!again.ok()) copyText(out.againReason, again.reason());
+        });
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_STREQ(outcome.reason, "out of memory");
+    if (!outcome.againOk) {
+        EXPECT_NE(std::string(outcome.againReason).find("names are no longer sure"), std::string::npos)
+            << outcome.againReason;
+    }
+    std::printf("after memory came back, the next scan %s\n", outcome.againOk ? "listed" : outcome.againReason);
+#endif
+}
+
+}  // namespace
