@@ -492,7 +492,10 @@ struct ProcScanner::Round {
             } else if (file.denied) {
                 // Its file was denied to the last scan: while it still is,
                 // its flags are not worth reading.
-                if (!FileDescriptor(openMaps(pid)).valid()) return;
+                if (!FileDescriptor(openMaps(pid)).valid()) {
+                    if (lacksResources(errno)) lane.starved.emplace_back(pid, errno);
+                    return;
+                }
                 kept->forget(pid.number);
             }
             if (kept->hasRoom()) trust = trustOfNextFile(pid);
