@@ -212,14 +212,21 @@ TEST_F(FakeProc, MapsBeyondWhatAnyKernelWritesAreReadToABoundAndTheProcessCounte
     // two good ones; 800 is an ordinary process.
     std::filesystem::create_directories(tree.root() / "600");
     std::filesystem::create_symlink("/dev/zero", tree.root() / "600/maps");
-    tree.write("700/maps", mapsLine(11, "/lib/libfirst.so") + std::string(200'000, 'x') + "\n" +
+    // After it come more lines than one read takes.
+    std::string after;
+    for (int i = 0; i < 3000; ++i) after += mapsLine(100 + i, "/lib/after/lib" + std::to_string(i) + ".so");
+    tree.write("700/maps", mapsLine(11, "/lib/libfirst.so") + std::string(200'000, 'x') + "\n" + after +
                                mapsLine(12, "/lib/libafter.so"));
     tree.write("800/maps", mapsLine(13, "/lib/libplain.so"));
     ProcScanner scanner(options(MapsReader::Text, {600, 700, 800}));
     const auto records = scanner.scan();
     ASSERT_TRUE(records.ok()) << records.reason();
-    EXPECT_EQ(pathsAndUsage(*records),
-              (Listing{{"/lib/libafter.so", 1}, {"/lib/libfirst.so", 1}, {"/lib/libplain.so", 1}}));
+    std::set<std::string> paths;
+    for (const ModuleRecord &r : *records) paths.insert(r.path);
+    EXPECT_EQ(paths.size(), 3003u) << "every good line is read";
+    for (const char *path : {"/lib/libfirst.so", "/lib/after/lib0.so", "/lib/after/lib2999.so", "/lib/libafter.so",
+                             "/lib/libplain.so"})
+        EXPECT_EQ(paths.count(path), 1u) << path;
     EXPECT_EQ(scanner.shortfall().processesCut, 2u);
     EXPECT_EQ(scanner.shortfall().processesUnread, 0u);
     EXPECT_FALSE(scanner.shortfall().whole());

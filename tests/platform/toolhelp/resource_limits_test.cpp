@@ -2,6 +2,9 @@
 // file descriptors, little memory.  Each run is in a child of its own, so
 // that the limit binds the scan and nothing else of the test.
 
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -135,6 +139,103 @@ TEST(ResourceLimits, TooFewDescriptorsNeverMakeAProcessLookGone) {
             EXPECT_EQ(outcome.unread, 0u);
         }
     }
+}
+
+// The highest descriptor open.
+int highestDescriptor() {
+    int highest = -1;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    return highest;
+}
+
+// Runs `work` as the first process of a PID namespace of its own, with
+// that namespace's /proc mounted at `proc`: only the processes it starts are
+// there, so nothing else on the machine can change what a scan meets.  The
+// Outcome comes back through shared memory; `skip` says why it could not run.
+void inOwnPidNamespace(const std::string &proc, Outcome &out, const std::function<void(Outcome &)> &work) {
+    auto *shared = static_cast<Outcome *>(
+        ::mmap(nullptr, sizeof(Outcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED) return;
+    new (shared) Outcome{};
+    if (::unshare(CLONE_NEWNS | CLONE_NEWPID) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        copyText(out.againReason, std::string("no PID and mount namespace of its own: ") + std::strerror(errno));
+        return;
+    }
+    const pid_t first = ::fork();
+    if (first == 0) {
+        if (::mount("proc", proc.c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+            copyText(shared->againReason, std::string("cannot mount a /proc: ") + std::strerror(errno));
+            ::_exit(0);
+        }
+        work(*shared);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (first > 0) ::waitpid(first, &status, 0);
+    out = *shared;
+    if (first > 0 && !WIFEXITED(status)) copyText(out.reason, "the namespace's first process ended by a signal");
+    ::munmap(shared, sizeof(Outcome));
+}
+
+// The maps files kept from the last scan hold descriptors of their own (at
+// 1,024 and up).  When the process has no other left, they are given back,
+// and what could not be opened is read then.
+TEST(ResourceLimits, KeptMapsFilesAreGivenBackWhenDescriptorsRunOut) {
+    TempTree tree;
+    ASSERT_TRUE(tree.valid());
+    const std::string library = (tree.root() / "libtvgiveback.so").string();
+    std::filesystem::copy_file(testing_support::probeLibrary(), library);
+    const std::string proc = (tree.root() / "proc").string();
+    std::filesystem::create_directories(proc);
+    const Outcome outcome = inChild([] {}, [&](Outcome &result) {
+        inOwnPidNamespace(proc, result, [&](Outcome &out) {
+            std::vector<std::unique_ptr<ProbeChild>> kept;
+            for (int i = 0; i < 40; ++i) kept.push_back(std::make_unique<ProbeChild>(std::vector<std::string>{}));
+            // Every process of the namespace but its first, this one: a
+            // process that has not called exec since its fork has its kept
+            // file checked with a read of its stat, which would take a
+            // descriptor of its own.  One thread: helpers' thread ids would
+            // be among those numbers, as parts of this process.
+            ProcScanOptions options;
+            options.procRoot = proc;
+            options.threads = 1;
+            for (int pid = 2; pid < 300; ++pid) options.pids.push_back(pid);
+            ProcScanner scanner(options);
+            if (!scanner.scan().ok() || highestDescriptor() < 1024) {
+                copyText(out.againReason, "no maps files are kept here (no PROCMAP_QUERY, or a low hard limit)");
+                return;
+            }
+            // Two processes the first scan did not see: the next must open their files.
+            ProbeChild first({library}), second({library});
+            if (!first.loaded() || !second.loaded()) {
+                copyText(out.reason, "the children did not start");
+                return;
+            }
+            rlimit now{};
+            ::getrlimit(RLIMIT_NOFILE, &now);
+            now.rlim_cur = static_cast<rlim_t>(highestDescriptor() + 1);
+            if (::setrlimit(RLIMIT_NOFILE, &now) != 0) {
+                copyText(out.reason, std::string("setrlimit: ") + std::strerror(errno));
+                return;
+            }
+            int last = -1;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) last = fd;
+            ::close(last);  // for the directory of /proc
+            const auto records = scanner.scan();
+            out.ok = records.ok();
+            if (!records.ok()) copyText(out.reason, records.reason());
+            out.unread = static_cast<unsigned>(scanner.shortfall().processesUnread);
+            if (records.ok())
+                for (const ModuleRecord &r : *records)
+                    if (r.path == library) out.usage = r.usage;
+        });
+    });
+    ASSERT_TRUE(outcome.ran);
+    if (outcome.againReason[0] != '\0') GTEST_SKIP() << outcome.againReason;
+    ASSERT_TRUE(outcome.ok) << outcome.reason;
+    EXPECT_EQ(outcome.usage, 2u);
+    EXPECT_EQ(outcome.unread, 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
