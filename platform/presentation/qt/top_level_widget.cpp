@@ -72,7 +72,7 @@ NoticeStrip::NoticeStrip(QWidget *parent) : QFrame(parent) {
 
 void NoticeStrip::setText(const QString &text) {
     text_ = text;
-    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text));
     line_->setAccessibleName(text);
     cut();
     setVisible(!text.isEmpty());

@@ -487,7 +487,7 @@ TEST_F(ProgramScreen, TheSystemsNoticeTakesTheLastFreeRowCutAndEscaped) {
         {"a wide character is never halved", 65, 30, true, wide, 29, L"a" + std::wstring(31, L'\u6f22') + L"\u2026"},
         {"control bytes and a bad byte escaped", 65, 30, true, "lost\x1b[2J\x07 \xff end", 29,
          L"lost\\e[2J\\x07 \\xff end"},
-        {"above the too-small notice", 50, 12, true, "List full", 10, L"List full"},
+        {"above the too-small notice, over a list's rows", 50, 11, true, "List full", 9, L"List full"},
         {"above a too-small notice of two rows, cut", 10, 5, true, "Module list incomplete", 2, L"Module li\u2026"},
         {"the too-small notice takes every row", 1, 5, true, "List full", -1, L""},
         {"one row, and the size needed on it", 10, 1, true, "List full", -1, L""},
