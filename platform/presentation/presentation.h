@@ -61,7 +61,7 @@ public:
     // A line from the system itself, not from any window: what it could not
     // do for the program (a module list left incomplete, a list full), shown
     // until another takes its place.  Empty: there is none.
-    virtual void showNotice(std::string_view text) { (void)text; }
+    virtual void showNotice(std::string_view text) = 0;
 
     // Blocks until the user has done something (posting its messages) and
     // returns true, or returns false when no input can come any more.

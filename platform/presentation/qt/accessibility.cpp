@@ -6,6 +6,7 @@
 #include "controls/control_kind.h"
 #include "presentation/qt/accessible_button.h"
 #include "presentation/qt/accessible_list.h"
+#include "presentation/qt/accessible_notice.h"
 #include "presentation/qt/accessible_static.h"
 #include "presentation/qt/accessible_window.h"
 #include "presentation/qt/button_widget.h"
@@ -31,6 +32,7 @@ AccessibleControl *makeInterface(QWidget *widget) {
 // object itself tells.
 QAccessibleInterface *interfaceFactory(const QString &, QObject *object) {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
+    if (auto *strip = dynamic_cast<NoticeStrip *>(static_cast<QWidget *>(object))) return new AccessibleNotice(strip);
     AccessibleControl *made = makeInterface(static_cast<QWidget *>(object));
     if (made != nullptr) made->catchUp(false);
     return made;
@@ -52,6 +54,13 @@ void makeAccessible(QWidget *widget) {
 void announceChanges(QWidget *widget) {
     if (auto *control = dynamic_cast<AccessibleControl *>(QAccessible::queryAccessibleInterface(widget)))
         control->catchUp(true);
+}
+
+void announceNoticeChanged(QWidget *strip) {
+    QAccessibleEvent named(strip, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleEvent shown(strip, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 }  // namespace platform::qt

@@ -25,4 +25,9 @@ void makeAccessible(QWidget *widget);
 // changed since it last heard.
 void announceChanges(QWidget *widget);
 
+// The system's notice in `strip`, shown already, has a new text.  Qt tells
+// a strip that appears; a screen reader presents a notification as it
+// shows, so the new text is told as a new name and the strip showing again.
+void announceNoticeChanged(QWidget *strip);
+
 }  // namespace platform::qt

@@ -40,6 +40,7 @@ QList<QAccessibleInterface *> AccessibleControl::children() const {
     if (w == nullptr || view == nullptr) return found;
     for (HWND child : w->children)
         if (QAccessibleInterface *iface = interfaceOfChild(view->clientArea(), child)) found.append(iface);
+    found.append(trailingChildren());
     return found;
 }
 

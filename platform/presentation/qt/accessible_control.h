@@ -4,8 +4,8 @@
 // focus, the control's own state), never from the widget's.
 //
 // The tree is the platform's: a window's children are its child windows in
-// creation (tab) order; a top-level window's client area holds no node of
-// its own.  What the user does through the interface is posted as the
+// creation (tab) order, after a top-level window's menu bar and before its
+// notice; a top-level window's client area holds no node of its own.  What the user does through the interface is posted as the
 // platform's input (user/input.h), like a click.
 //
 // The interface remembers what it last told assistive technology, and only
@@ -50,8 +50,10 @@ protected:
     // What the control reads as: its name, its shortcut.
     virtual QString name() const;
     virtual QString shortcut() const { return {}; }
-    // The children before the child windows (a top-level window's menu bar).
+    // The children before the child windows (a top-level window's menu
+    // bar), and after them (its notice).
     virtual QList<QAccessibleInterface *> leadingChildren() const { return {}; }
+    virtual QList<QAccessibleInterface *> trailingChildren() const { return {}; }
 
     void announce(QAccessible::Event type);
     void announceState(QAccessible::State changed);

@@ -34,4 +34,10 @@ QList<QAccessibleInterface *> AccessibleWindow::leadingChildren() const {
     return {QAccessible::queryAccessibleInterface(const_cast<QMenuBar *>(bar))};
 }
 
+QList<QAccessibleInterface *> AccessibleWindow::trailingChildren() const {
+    const NoticeStrip *strip = static_cast<TopLevelWidget *>(widget())->noticeStrip();
+    if (strip == nullptr || strip->isHidden()) return {};
+    return {QAccessible::queryAccessibleInterface(const_cast<NoticeStrip *>(strip))};
+}
+
 }  // namespace platform::qt

@@ -1,6 +1,7 @@
 // A top-level window to assistive technology: a window, or a dialog when
 // it is owned or modal, named by its caption; its menu bar comes first
-// among its children, then its controls.
+// among its children, then its controls, then the system's notice while
+// it shows one.
 #pragma once
 
 #include "presentation/qt/accessible_control.h"
@@ -17,6 +18,7 @@ public:
 
 protected:
     QList<QAccessibleInterface *> leadingChildren() const override;
+    QList<QAccessibleInterface *> trailingChildren() const override;
 };
 
 }  // namespace platform::qt

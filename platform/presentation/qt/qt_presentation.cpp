@@ -183,6 +183,11 @@ void QtPresentation::windowChanged(HWND window, WindowChange change) {
     }
 }
 
+void QtPresentation::showNotice(std::string_view text) {
+    for (auto &[hwnd, entry] : views_)
+        if (auto *top = dynamic_cast<TopLevelWidget *>(viewOf(hwnd))) top->showNotice(text);
+}
+
 void QtPresentation::refreshChanged() {
     for (HWND window : changed_)
         if (WindowView *view = viewOf(window)) {

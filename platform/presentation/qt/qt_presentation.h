@@ -41,6 +41,8 @@ public:
     FontMetrics metrics(const FontSpec &font) override;
     int textWidth(const FontSpec &font, std::string_view text) override;
     void windowChanged(HWND window, WindowChange change) override;
+    // In every top-level window but the owned ones (dialogs), under its client area.
+    void showNotice(std::string_view text) override;
     bool waitForInput() override;
 
     // The widget that shows a window, or null.

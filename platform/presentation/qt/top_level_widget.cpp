@@ -1,11 +1,19 @@
 #include "presentation/qt/top_level_widget.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "presentation/qt/accessibility.h"
 #include "presentation/qt/icon_image.h"
 #include "presentation/qt/menu_bar.h"
 #include "presentation/qt/text.h"
@@ -18,6 +26,10 @@ namespace platform::qt {
 namespace {
 
 constexpr HBRUSH windowColourBrush = COLOR_WINDOW + 1;
+
+// Around the notice's icon and text, and between them.
+constexpr int noticeMargin = 4;
+constexpr int noticeGap = 6;
 
 Qt::WindowFlags flagsFor(const Window &w, bool owned) {
     Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
@@ -38,6 +50,59 @@ QIcon classIcon(const Window &w) {
 }
 
 }  // namespace
+
+NoticeStrip::NoticeStrip(QWidget *parent) : QFrame(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    // The width is the window's; the text is cut to it, never the other way.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    iconSize_ = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    line_ = new QLabel(this);
+    line_->setTextFormat(Qt::PlainText);
+    line_->setForegroundRole(QPalette::ToolTipText);
+    line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line_->setMinimumHeight(iconSize_);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(noticeMargin + iconSize_ + noticeGap, noticeMargin, noticeMargin, noticeMargin);
+    layout->addWidget(line_);
+    hide();
+}
+
+void NoticeStrip::setText(const QString &text) {
+    text_ = text;
+    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text));
+    line_->setAccessibleName(text);
+    cut();
+    setVisible(!text.isEmpty());
+}
+
+QString NoticeStrip::shownLine() const { return line_->text(); }
+
+void NoticeStrip::cut() {
+    const QMargins margins = layout()->contentsMargins();
+    const int room = std::max(0, width() - margins.left() - margins.right());
+    line_->setText(line_->fontMetrics().elidedText(text_, Qt::ElideRight, room));
+}
+
+void NoticeStrip::paintEvent(QPaintEvent *event) {
+    QFrame::paintEvent(event);
+    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
+    QPainter painter(this);
+    const QRect at(noticeMargin, (height() - iconSize_) / 2, iconSize_, iconSize_);
+    icon.paint(&painter, at);
+}
+
+void NoticeStrip::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    cut();
+}
+
+void NoticeStrip::changeEvent(QEvent *event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) cut();
+}
 
 TopLevelWidget::TopLevelWidget(HWND hwnd, TopLevelWidget *owner)
     : QWidget(owner, Qt::Window), WindowView(hwnd), owner_(owner) {
@@ -60,9 +125,25 @@ TopLevelWidget::TopLevelWidget(HWND hwnd, TopLevelWidget *owner)
     const bool windowColour = w != nullptr && w->windowClass != nullptr && w->windowClass->background == windowColourBrush;
     client_->setBackgroundRole(windowColour ? QPalette::Base : QPalette::Window);
     layout->addWidget(client_);
+    if (owner == nullptr) {
+        notice_ = new NoticeStrip(this);
+        layout->addWidget(notice_);
+        showNotice(WindowSystem::current().notice());
+    }
     rebuildMenu();
     refresh();
     place();
+}
+
+void TopLevelWidget::showNotice(std::string_view text) {
+    if (notice_ == nullptr) return;
+    const QString shown = shownQtText(text);
+    if (shown == notice_->text()) return;
+    const bool replaces = !notice_->text().isEmpty() && !shown.isEmpty();
+    notice_->setText(shown);
+    layout()->activate();
+    // Showing the strip is told by Qt; a new text in a strip already shown is ours to tell.
+    if (replaces) announceNoticeChanged(notice_);
 }
 
 void TopLevelWidget::refresh() {

@@ -1,6 +1,8 @@
 // Drawing the window system onto a canvas of character cells: every visible
 // top-level window with its frame, caption, menu bar and controls, owned
-// windows over their owners, the open popup over everything.  All of it
+// windows over their owners, the open popup over them, and the system's
+// notice on the screen's last row (above the notice of a terminal too
+// small, which no other text hides).  All of it
 // comes from the windows and the controls' state; the only things the
 // presentation adds are the open menu, how far each list box is scrolled
 // sideways (a list box keeps no such position), and how wide each list's

@@ -1,10 +1,12 @@
 // The whole screen: top-level windows placed on a desktop whose origin keeps
 // every frame on screen, owned windows over their owners, then the open
-// popup, then a notice when the terminal is too small.
+// popup, then the system's notice on the last row free of the notice that
+// the terminal is too small, then that one.
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/control_kind.h"
@@ -128,17 +130,50 @@ std::vector<std::string> noticeLines(int cols, int rows, const std::string &need
     return lines;
 }
 
-void drawNotice(Canvas &canvas, int neededCols, int neededRows) {
+std::vector<std::string> tooSmallLines(const Canvas &canvas, int neededCols, int neededRows) {
     const std::string needed = std::to_string(neededCols) + "x" + std::to_string(neededRows);
     const std::string has = std::to_string(canvas.cols()) + "x" + std::to_string(canvas.rows());
-    const std::vector<std::string> lines = noticeLines(canvas.cols(), canvas.rows(), needed, has);
-    const int first = std::max(0, canvas.rows() - static_cast<int>(lines.size()));
+    return noticeLines(canvas.cols(), canvas.rows(), needed, has);
+}
+
+// A notice's row: the system's own, over whatever the windows drew there,
+// and no click on it reaches them.
+void clearNoticeRow(Canvas &canvas, int row) {
     canvas.setOwner(0, 0);
+    canvas.fill(CellRect{0, row, canvas.cols(), 1}, Role::Notice);
+    canvas.mark(CellRect{0, row, canvas.cols(), 1}, Hit{});
+}
+
+void drawTooSmall(Canvas &canvas, const std::vector<std::string> &lines) {
+    const int first = std::max(0, canvas.rows() - static_cast<int>(lines.size()));
     for (int row = first; row < canvas.rows(); ++row) {
-        canvas.fill(CellRect{0, row, canvas.cols(), 1}, Role::Notice);
+        clearNoticeRow(canvas, row);
         canvas.text(0, row, glyphsOf(lines[static_cast<std::size_t>(row - first)], plainText(canvas.unicode())),
                     Role::Notice);
     }
+}
+
+// The glyphs that fit in `cols` cells; a text cut short ends in the cut
+// mark, and a wide character is never halved.
+std::vector<Glyph> cutTo(std::vector<Glyph> glyphs, int cols, wchar_t mark) {
+    if (widthOf(glyphs) <= cols) return glyphs;
+    std::vector<Glyph> kept;
+    int width = 0;
+    for (Glyph &glyph : glyphs) {
+        if (width + glyph.width > cols - 1) break;
+        width += glyph.width;
+        kept.push_back(std::move(glyph));
+    }
+    if (cols > 0) kept.push_back(Glyph{std::wstring(1, mark), 1, false});
+    return kept;
+}
+
+// The system's notice, on one row: text the platform hands over, shown by
+// the same rule as every other text.
+void drawSystemNotice(Canvas &canvas, const std::string &text, int row) {
+    clearNoticeRow(canvas, row);
+    const std::vector<Glyph> glyphs = glyphsOf(text, plainText(canvas.unicode()));
+    canvas.text(0, row, cutTo(glyphs, canvas.cols(), canvas.lineChars().cut), Role::Notice);
 }
 
 }  // namespace
@@ -173,7 +208,16 @@ Screen drawScreen(int cols, int rows, ViewState &view) {
     } else {
         view.menu.reset();  // its window went away or was hidden
     }
-    if (cols < screen.neededCols || rows < screen.neededRows) drawNotice(screen.canvas, screen.neededCols, screen.neededRows);
+    // The too-small notice takes the last rows; the system's notice the row
+    // above them, or the last row: below the windows when the screen has a
+    // row to spare, over their last row when not.
+    std::vector<std::string> tooSmall;
+    if (cols < screen.neededCols || rows < screen.neededRows)
+        tooSmall = tooSmallLines(screen.canvas, screen.neededCols, screen.neededRows);
+    const std::string &notice = WindowSystem::current().notice();
+    const int noticeRow = rows - 1 - static_cast<int>(tooSmall.size());
+    if (!notice.empty() && noticeRow >= 0) drawSystemNotice(screen.canvas, notice, noticeRow);
+    if (!tooSmall.empty()) drawTooSmall(screen.canvas, tooSmall);
     return screen;
 }
 

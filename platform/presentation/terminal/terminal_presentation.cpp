@@ -41,6 +41,8 @@ void TerminalPresentation::windowChanged(HWND window, WindowChange change) {
     if (view_.menu && view_.menu->window == window) view_.menu.reset();
 }
 
+void TerminalPresentation::showNotice(std::string_view) { stale_ = true; }
+
 // A list box pages and fits its whole rows by the rows drawn between its
 // frame lines, not by its pixel height.
 void TerminalPresentation::tellRows(HWND window) {

@@ -26,6 +26,8 @@ public:
     FontMetrics metrics(const FontSpec &font) override;
     int textWidth(const FontSpec &font, std::string_view text) override;
     void windowChanged(HWND window, WindowChange change) override;
+    // Drawn from the window system's notice, on the screen's last free row.
+    void showNotice(std::string_view text) override;
     bool waitForInput() override;
 
 private:

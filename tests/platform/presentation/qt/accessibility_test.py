@@ -10,6 +10,12 @@ the program starts, has them); selecting
 that item, toggling "by count" and "by name" through their actions change
 the states and the list, and the changes are announced as events.
 
+With --notice-program, the system's notice instead, in a window of the
+main window's template that raises it on command: a notification last
+among the window's children, named by its text (escaped as shown) with its
+line as a label, heard as it appears and as its text changes, the window
+grown by it, and gone with it.
+
 Run by ctest.  The outer run starts the test in a session of its own under
 dbus-run-session, and afterwards ends whatever of that session is left (the
 accessibility bus and its registry are started by D-Bus activation).
@@ -51,9 +57,12 @@ def parse_arguments():
     parser.add_argument("--xvfb")
     parser.add_argument("--dbus-run-session")
     parser.add_argument("--artifacts")
+    parser.add_argument("--notice-program", help="check the system's notice in this program's window instead")
     parser.add_argument("--inner", action="store_true")
     args = parser.parse_args()
     needed = ["program", "qt_module", "qt_module_from_program", "probe_child", "probe_library", "xvfb", "dbus_run_session", "artifacts"]
+    if args.notice_program:
+        needed = ["xvfb", "dbus_run_session"]
     missing = [name for name in needed if getattr(args, name) is None]
     if not args.dump and missing:
         parser.error("the test needs --" + ", --".join(name.replace("_", "-") for name in missing))
@@ -142,7 +151,9 @@ class Client:
     """pyatspi, with GLib's main context turned while waiting so that events
     arrive."""
 
-    def __init__(self):
+    EVENTS = ("object:state-changed:selected", "object:state-changed:checked", "focus:")
+
+    def __init__(self, events=EVENTS):
         import pyatspi
         from gi.repository import Atspi, GLib
 
@@ -152,8 +163,7 @@ class Client:
         self.desktop = pyatspi.Registry.getDesktop(0)
         # Every read goes to the program, never to a cache of earlier answers.
         self.desktop.set_cache_mask(Atspi.Cache.NONE)
-        pyatspi.Registry.registerEventListener(
-            self.heard, "object:state-changed:selected", "object:state-changed:checked", "focus:")
+        pyatspi.Registry.registerEventListener(self.heard, *events)
 
     def heard(self, event):
         try:
@@ -564,6 +574,76 @@ def run_inner(args):
         return 0
 
 
+# The notices the notice program raises, as given and as a screen reader
+# reads them: the second holds a control byte and markup, read as shown.
+FIRST_NOTICE = "The module list is incomplete: 3 processes could not be read"
+SECOND_NOTICE = "The list of differences is full \x07<b>at 32767</b>"
+SECOND_READ = "The list of differences is full \\x07<b>at 32767</b>"
+
+
+def height_of(node):
+    return node.queryComponent().getExtents(sys.modules["pyatspi"].DESKTOP_COORDS).height
+
+
+def run_notice(args):
+    with ExitStack() as stack:
+        client = Client(Client.EVENTS + ("object:state-changed:showing", "object:property-change:accessible-name"))
+        display = start_xvfb(args.xvfb, stack)
+        environment = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        environment.update(DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        program = subprocess.Popen([args.notice_program, FIRST_NOTICE, SECOND_NOTICE], env=environment)
+        stack.callback(stop_process, program)
+
+        def program_on_bus():
+            check(program.poll() is None, f"the program ended with {program.returncode} before it reached the bus")
+            return next((a for a in children(client.desktop) if a.get_process_id() == program.pid), None)
+
+        app = client.wait_for(program_on_bus, "the program on the accessibility bus")
+        main = client.wait_for(lambda: next((w for w in children(app) if w.getRoleName() == "frame"), None),
+                               "the main window")
+        check_children(main, MAIN_WINDOW)
+        plain_height = height_of(main)
+
+        def notice_named(name):
+            last = main.getChildAtIndex(main.childCount - 1)
+            return last if last.getRoleName() == "notification" and last.name == name else None
+
+        # It appears: last among the window's children, its line a label, heard showing.
+        do_action(find(main, "push button", "List differences"), "Press")
+        notice = client.wait_for(lambda: notice_named(FIRST_NOTICE), "the notice in the window")
+        check_children(main, MAIN_WINDOW + [("notification", FIRST_NOTICE)])
+        check_children(notice, [("label", FIRST_NOTICE)])
+        check("showing" in states(notice), f"the notice's states: {states(notice)}")
+        client.wait_for(lambda: client.heard_event("object:state-changed:showing", "notification", FIRST_NOTICE, 1),
+                        "the notice's showing announced")
+        client.wait_for(lambda: height_of(main) == plain_height + height_of(notice),
+                        f"the window grown by the notice (it was {plain_height} high; now {height_of(main)}, "
+                        f"the notice {height_of(notice)})")
+
+        # Another takes its place: a new name, presented again.
+        do_action(find(main, "push button", "Reset all"), "Press")
+        client.wait_for(lambda: notice_named(SECOND_READ), "the second notice, read as shown")
+        client.wait_for(lambda: client.heard_event("object:property-change:accessible-name", "notification",
+                                                   SECOND_READ, 0), "the new text announced")
+        client.wait_for(lambda: client.heard_event("object:state-changed:showing", "notification", SECOND_READ, 1),
+                        "the new notice presented")
+        check_children(main, MAIN_WINDOW + [("notification", SECOND_READ)])
+
+        # Taken away: no node for it, and the window as it was.
+        do_action(find(main, "check box", "by name"), "Toggle")
+        client.wait_for(lambda: main.childCount == len(MAIN_WINDOW), "the notice gone from the window")
+        check_children(main, MAIN_WINDOW)
+        client.wait_for(lambda: height_of(main) == plain_height, "the window back to its height")
+
+        close_window(display, "Tarvelin")
+        try:
+            status = program.wait(timeout=GENEROUS)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after the close request")
+        check(status == 0, f"the program ended with {status}")
+        return 0
+
+
 def dump_running():
     client = Client()
     apps = [a for a in children(client.desktop) if a is not None and a.name == "Tarvelin"]
@@ -585,7 +665,7 @@ def main():
     if not args.inner:
         return run_outer(args)
     try:
-        return run_inner(args)
+        return run_notice(args) if args.notice_program else run_inner(args)
     except Failure as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1

@@ -1,6 +1,7 @@
 // The program's own windows drawn in cells: the main window's and the About
 // box's controls keep clear of each other, a click on any cell reaches what
-// the cell shows, hostile item texts stay inert, and lists scroll sideways.
+// the cell shows, hostile item texts stay inert, lists scroll sideways, and
+// the notices (the system's, the terminal's size) keep to the last rows.
 #include <windows.h>
 
 #include <clocale>
@@ -458,6 +459,66 @@ TEST_F(ProgramScreen, TheSizeNeededIsNeverCutHoweverNarrowTheTerminal) {
             text.erase(text.find_last_not_of(' ') + 1);
             EXPECT_EQ(text, row.lastRows[i]) << screenText(screen);
         }
+    }
+}
+
+// The system's notice takes one row, the last one free of the too-small
+// notice: below the window when the screen has a row to spare, over the
+// window's last row when not; cut to the width with the mark, escaped as
+// every text is.  Nothing else on the screen changes for it.
+TEST_F(ProgramScreen, TheSystemsNoticeTakesTheLastFreeRowCutAndEscaped) {
+    const std::string tooLong =
+        "The module list is incomplete: 12 processes could not be read (too few file descriptors)";
+    std::string wide = "a";
+    for (int i = 0; i < 40; ++i) wide += "\xe6\xbc\xa2";  // U+6F22, two cells
+    struct Row {
+        const char *what;
+        int cols, rows;
+        bool unicode;
+        std::string notice;
+        int noticeRow;        // -1: not shown
+        std::wstring shown;   // that row, blanks at its end left out
+    };
+    const std::vector<Row> rows{
+        {"a row below the window", 70, 31, true, "List full", 30, L"List full"},
+        {"no row to spare: over the window's last row", 65, 29, true, "List full", 28, L"List full"},
+        {"too long: cut with the mark", 65, 30, true, tooLong, 29, std::wstring(tooLong.begin(), tooLong.begin() + 64) + L"\u2026"},
+        {"too long in ASCII: its mark", 65, 30, false, tooLong, 29, std::wstring(tooLong.begin(), tooLong.begin() + 64) + L">"},
+        {"a wide character is never halved", 65, 30, true, wide, 29, L"a" + std::wstring(31, L'\u6f22') + L"\u2026"},
+        {"control bytes and a bad byte escaped", 65, 30, true, "lost\x1b[2J\x07 \xff end", 29,
+         L"lost\\e[2J\\x07 \\xff end"},
+        {"above the too-small notice, over a list's rows", 50, 11, true, "List full", 9, L"List full"},
+        {"above a too-small notice of two rows, cut", 10, 5, true, "Module list incomplete", 2, L"Module li\u2026"},
+        {"the too-small notice takes every row", 1, 5, true, "List full", -1, L""},
+        {"one row, and the size needed on it", 10, 1, true, "List full", -1, L""},
+    };
+    const auto trimmed = [](std::wstring text) {
+        text.erase(text.find_last_not_of(L' ') + 1);
+        return text;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        view_.unicode = row.unicode;
+        system_.setNotice("");
+        const Screen without = drawScreen(row.cols, row.rows, view_);
+        system_.setNotice(row.notice);
+        const Screen with = drawScreen(row.cols, row.rows, view_);
+        for (int r = 0; r < row.rows; ++r) {
+            if (r == row.noticeRow) continue;
+            EXPECT_EQ(with.canvas.rowText(r), without.canvas.rowText(r)) << "row " << r << "\n" << screenText(with);
+        }
+        if (row.noticeRow < 0) continue;
+        EXPECT_EQ(trimmed(with.canvas.rowText(row.noticeRow)), row.shown) << screenText(with);
+        std::string wrong;  // cells not drawn as the notice's, clickable, or holding what a terminal must not get
+        for (int col = 0; col < row.cols; ++col) {
+            const Cell &cell = with.canvas.at(col, row.noticeRow);
+            if (cell.role != Role::Notice) wrong += " role@" + std::to_string(col);
+            if (cell.hit.kind != Hit::Kind::None) wrong += " click@" + std::to_string(col);
+            for (wchar_t c : cell.text)
+                if (c != L'\\' && platform::shownAs(static_cast<char32_t>(c)) != platform::ShownAs::Itself)
+                    wrong += " U+" + std::to_string(static_cast<unsigned>(c)) + "@" + std::to_string(col);
+        }
+        EXPECT_EQ(wrong, "") << screenText(with);
     }
 }
 
