@@ -99,4 +99,23 @@ TEST(TerminalRefusal, EachRefusalIsOneLineWrittenAfterTheTerminalIsGivenBack) {
     }
 }
 
+// A /proc that lists nothing (an empty file system mounted over it, in a
+// mount namespace of the run's own) starts the program, whose first record
+// is then empty: the terminal's last row says why, not only empty lists.
+TEST(TerminalNotice, AProcThatListsNothingIsSaidOnTheLastRow) {
+    if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace of its own can be had";
+    TmuxSession session(100, 34);
+    ASSERT_TRUE(session.started()) << "no shell prompt in tmux";
+    session.literal("unshare -m sh -c 'mount -t tmpfs none /proc && exec env -u DISPLAY -u WAYLAND_DISPLAY " +
+                    std::string(TARVELIN_PROGRAM) + "'");
+    session.keys({"Enter"});
+    const std::string said = "could not be read: /proc lists no processes.";
+    ASSERT_TRUE(session.waitForText(said)) << session.screen();
+    const std::string screen = session.screen();
+    const int row = rowWith(screen, said);
+    EXPECT_EQ(row, 33) << screen;
+    EXPECT_EQ(lineOf(screen, row).rfind("The module list of ", 0), 0u) << lineOf(screen, row);
+    session.keys({"C-q"});
+}
+
 }  // namespace
