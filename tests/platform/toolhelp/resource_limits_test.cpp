@@ -28,6 +28,19 @@
 #include "temp_tree.h"
 #include "toolhelp/proc_scanner.h"
 
+// The sanitizers' runtimes need descriptors of their own (UBSan's check of
+// a virtual call makes a pipe to test the memory, ASan's thread start reads
+// /proc/self/maps) and fault the program's correct code when there are
+// none; a limit on the address space leaves no room for their shadow
+// memory.  Those runs are left to the normal build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARVELIN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARVELIN_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using platform::toolhelp::MapsReader;
@@ -95,6 +108,9 @@ void leaveDescriptors(int spare) {
 }
 
 TEST(ResourceLimits, TooFewDescriptorsNeverMakeAProcessLookGone) {
+#ifdef TARVELIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtimes cannot work without descriptors of their own";
+#endif
     TempTree tree;
     ASSERT_TRUE(tree.valid());
     const std::string library = (tree.root() / "libtvfdlimit.so").string();
@@ -182,6 +198,9 @@ void inOwnPidNamespace(const std::string &proc, Outcome &out, const std::functio
 // 1,024 and up).  When the process has no other left, they are given back,
 // and what could not be opened is read then.
 TEST(ResourceLimits, KeptMapsFilesAreGivenBackWhenDescriptorsRunOut) {
+#ifdef TARVELIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtimes cannot work without descriptors of their own";
+#endif
     TempTree tree;
     ASSERT_TRUE(tree.valid());
     const std::string library = (tree.root() / "libtvgiveback.so").string();
@@ -238,14 +257,8 @@ TEST(ResourceLimits, KeptMapsFilesAreGivenBackWhenDescriptorsRunOut) {
     EXPECT_EQ(outcome.unread, 0u);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TARVELIN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TARVELIN_SANITIZED 1
-#endif
-#endif
 
+#ifndef TARVELIN_SANITIZED
 // This process's address space now, in bytes.
 rlim_t addressSpace() {
     std::ifstream statm("/proc/self/statm");
@@ -253,6 +266,8 @@ rlim_t addressSpace() {
     statm >> pages;
     return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
+
+#endif
 
 // Out of memory, a scan fails with the reason; once memory is back, the
 // next scan lists, or, had memory run out while the files were being named,
