@@ -232,6 +232,26 @@ TEST_F(FakeProc, MapsBeyondWhatAnyKernelWritesAreReadToABoundAndTheProcessCounte
     EXPECT_FALSE(scanner.shortfall().whole());
 }
 
+// More files than a list holds: the first by name are listed, one handle
+// each within 1..0x7FFF, and the scan says how many did not fit.
+TEST_F(FakeProc, FilesPastWhatAListHoldsAreCountedAsLeftOut) {
+    std::string maps;
+    for (int i = 0; i < 32767 + 233; ++i) maps += mapsLine(10000 + i, "/lib/many/m" + std::to_string(100000 + i));
+    tree.write("900/maps", maps);
+    ProcScanner scanner(options(MapsReader::Text, {900}));
+    const auto records = scanner.scan();
+    ASSERT_TRUE(records.ok()) << records.reason();
+    ASSERT_EQ(records->size(), 32767u);
+    EXPECT_EQ(records->back().path, "/lib/many/m132766");
+    EXPECT_EQ(scanner.shortfall().filesLeftOut, 233u);
+    std::set<std::uint16_t> handles;
+    for (const ModuleRecord &r : *records) {
+        EXPECT_TRUE(r.handle >= 1 && r.handle <= 0x7FFF) << r.handle;
+        handles.insert(r.handle);
+    }
+    EXPECT_EQ(handles.size(), records->size());
+}
+
 // An empty or unreadable /proc is a failure with its reason, never an
 // empty list that looks like a machine without modules.
 TEST(ProcScanner, AProcThatListsOrLetsReadNoProcessIsAFailure) {
