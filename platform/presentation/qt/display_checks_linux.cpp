@@ -1,9 +1,12 @@
 // The display checks against this system: Qt's plugin folders, the X
 // server through libxcb, the Wayland compositor's socket, and Qt itself in
-// a child process for the rest.
+// a child process for the rest; and what the process has for Qt: its
+// command line and its descriptors.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -21,11 +24,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "presentation/qt/display_probe.h"
 
@@ -176,8 +182,45 @@ bool tryPlatform(const std::string &entry, std::string &whyNot) {
     return false;
 }
 
+// The descriptors this process has open, by /proc/self/fd, less the one
+// that reads it; or by asking each number below the limit.
+long openDescriptors(long limit) {
+    if (DIR *folder = ::opendir("/proc/self/fd")) {
+        long open = 0;
+        while (const dirent *entry = ::readdir(folder))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(folder);
+        return open - 1;
+    }
+    long open = 0;
+    for (int fd = 0; fd < std::min(limit, 65536L); ++fd)
+        if (::fcntl(fd, F_GETFD) != -1) ++open;
+    return open;
+}
+
 }  // namespace
 
 DisplayChecks systemDisplayChecks() { return {hasPlatformPlugin, connectX11, connectWayland, tryPlatform}; }
+
+std::optional<std::string> commandLinePlatform() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> arguments;
+    for (std::size_t start = 0; start < line.size();) {
+        const std::size_t end = std::min(line.find('\0', start), line.size());
+        arguments.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<const char *> argv;
+    for (const std::string &argument : arguments) argv.push_back(argument.c_str());
+    return platformArgument(static_cast<int>(argv.size()), argv.data());
+}
+
+bool processHasDescriptorsForQt(std::string &whyNot) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    const long most = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1L << 30));
+    return enoughDescriptors(most, openDescriptors(most), whyNot);
+}
 
 }  // namespace platform::qt
