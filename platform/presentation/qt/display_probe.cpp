@@ -184,6 +184,7 @@ std::vector<RefusedScale> refusedScales(const ScaleEnvironment &environment) {
                                    shortNumber(largestScaleFactor)});
     }
     // A screen's own factor times the global one stays within the range.
+    const double smallestScreenFactor = smallestScaleFactor / global;
     const double largestScreenFactor = largestScaleFactor / global;
     const std::string withGlobal = global != 1 ? " with QT_SCALE_FACTOR " + shortNumber(global) : "";
     if (given(environment.screenScaleFactors)) {
@@ -193,16 +194,17 @@ std::vector<RefusedScale> refusedScales(const ScaleEnvironment &environment) {
             const std::size_t equals = entry.rfind('=');
             const std::optional<double> factor =
                 finiteNumber(std::string_view(entry).substr(equals == std::string::npos ? 0 : equals + 1));
-            usable = usable && factor && *factor >= smallestScaleFactor && *factor <= largestScreenFactor;
+            usable = usable && factor && *factor >= smallestScreenFactor && *factor <= largestScreenFactor;
         }
         if (!usable)
             refused.push_back({"QT_SCREEN_SCALE_FACTORS", *environment.screenScaleFactors,
-                               "a list of scales between " + shortNumber(smallestScaleFactor) + " and " +
+                               "a list of scales between " + shortNumber(smallestScreenFactor) + " and " +
                                    shortNumber(largestScreenFactor) + withGlobal});
     }
     if (given(environment.fontDpi)) {
         // Qt reads a whole number (a leading 0 makes it octal) and scales
-        // each screen by it over 96 dpi.
+        // each screen by it over 96 dpi, never below 1; below 10 dpi, text
+        // in points is too small to read.
         const long smallest = std::lround(std::ceil(smallestScaleFactor * unscaledDpi));
         const long largest = std::lround(std::floor(largestScreenFactor * unscaledDpi));
         const std::string_view dpi = trimmed(*environment.fontDpi);

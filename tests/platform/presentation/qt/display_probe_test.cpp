@@ -188,10 +188,12 @@ TEST(DisplayProbe, ScaleAndDpiVariablesThatMakeNoUsableWindowAreRefused) {
         {{unset, unset, "0140"}, {"QT_FONT_DPI"}, ""},
         {{unset, unset, "99999999999999999999"}, {"QT_FONT_DPI"}, ""},
         // Together with QT_SCALE_FACTOR the product must fit.
-        {{"10", "2", unset}, {"QT_SCREEN_SCALE_FACTORS"}, "between 0.1 and 1.6 with QT_SCALE_FACTOR 10"},
+        {{"10", "2", unset}, {"QT_SCREEN_SCALE_FACTORS"}, "between 0.01 and 1.6 with QT_SCALE_FACTOR 10"},
         {{"8", "2", unset}, {}, ""},
         {{"4", unset, "385"}, {"QT_FONT_DPI"}, "a dpi between 10 and 384 with QT_SCALE_FACTOR 4"},
         {{"4", unset, "384"}, {}, ""},
+        {{"0.1", "0.5", unset}, {"QT_SCREEN_SCALE_FACTORS"}, "between 1 and 160 with QT_SCALE_FACTOR 0.1"},
+        {{"0.5", "0.2", unset}, {}, ""},
         // A refused QT_SCALE_FACTOR counts as 1.
         {{"0", "16", "1536"}, {"QT_SCALE_FACTOR"}, ""},
         {{"-1", "100", "100000"}, {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"}, ""},
