@@ -1,12 +1,9 @@
 // The display checks against this system: Qt's plugin folders, the X
 // server through libxcb, the Wayland compositor's socket, and Qt itself in
-// a child process for the rest; and what the process has for Qt: its
-// command line and its descriptors.
-#include <dirent.h>
+// a child process for the rest; and the command line Qt will read.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -182,22 +179,6 @@ bool tryPlatform(const std::string &entry, std::string &whyNot) {
     return false;
 }
 
-// The descriptors this process has open, by /proc/self/fd, less the one
-// that reads it; or by asking each number below the limit.
-long openDescriptors(long limit) {
-    if (DIR *folder = ::opendir("/proc/self/fd")) {
-        long open = 0;
-        while (const dirent *entry = ::readdir(folder))
-            if (entry->d_name[0] != '.') ++open;
-        ::closedir(folder);
-        return open - 1;
-    }
-    long open = 0;
-    for (int fd = 0; fd < std::min(limit, 65536L); ++fd)
-        if (::fcntl(fd, F_GETFD) != -1) ++open;
-    return open;
-}
-
 }  // namespace
 
 DisplayChecks systemDisplayChecks() { return {hasPlatformPlugin, connectX11, connectWayland, tryPlatform}; }
@@ -214,13 +195,6 @@ std::optional<std::string> commandLinePlatform() {
     std::vector<const char *> argv;
     for (const std::string &argument : arguments) argv.push_back(argument.c_str());
     return platformArgument(static_cast<int>(argv.size()), argv.data());
-}
-
-bool processHasDescriptorsForQt(std::string &whyNot) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    const long most = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1L << 30));
-    return enoughDescriptors(most, openDescriptors(most), whyNot);
 }
 
 }  // namespace platform::qt

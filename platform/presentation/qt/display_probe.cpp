@@ -240,13 +240,6 @@ void removePlatformArguments(int &argc, char **argv) {
     argc = kept;
 }
 
-bool enoughDescriptors(long limit, long open, std::string &whyNot) {
-    if (limit - open >= descriptorsQtNeeds) return true;
-    whyNot = "too few file descriptors (ulimit -n is " + std::to_string(limit) + ", " + std::to_string(open) +
-             " open; Qt needs " + std::to_string(descriptorsQtNeeds) + " free)";
-    return false;
-}
-
 DisplayEnvironment processDisplayEnvironment() {
     auto variable = [](const char *name) {
         const char *value = std::getenv(name);

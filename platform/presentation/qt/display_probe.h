@@ -88,15 +88,6 @@ std::optional<std::string> platformArgument(int argc, const char *const *argv);
 // the QT_QPA_PLATFORM that was chosen.
 void removePlatformArguments(int &argc, char **argv);
 
-// Descriptors Qt takes as it starts on X: its connection, GLib's wake-up
-// descriptor for each thread's event loop, D-Bus and the accessibility bus,
-// with room for the files the first module scan opens meanwhile.  Measured
-// at 11 without D-Bus; GLib ends the process when it cannot have one.
-inline constexpr long descriptorsQtNeeds = 24;
-
-// Whether `open` descriptors taken of `limit` leave Qt enough; if not, why not.
-bool enoughDescriptors(long limit, long open, std::string &whyNot);
-
 // This process's environment, and the checks against the real system.
 // tryPlatform starts a child process; it must run before this process
 // starts Qt.
@@ -106,8 +97,5 @@ DisplayChecks systemDisplayChecks();
 // -platform in this process's command line (/proc/self/cmdline: the
 // presentations' checks are not handed argv).
 std::optional<std::string> commandLinePlatform();
-// enoughDescriptors() for this process: RLIMIT_NOFILE's soft limit (which
-// the module list has raised to the hard one) and the descriptors open now.
-bool processHasDescriptorsForQt(std::string &whyNot);
 
 }  // namespace platform::qt

@@ -11,8 +11,6 @@
 namespace platform::qt {
 
 bool canRunQt(std::string &whyNot, PresentationHold &hold) {
-    // GLib ends the process when it cannot have a descriptor for an event loop.
-    if (!processHasDescriptorsForQt(whyNot)) return false;
     const Result<PlatformChoice> chosen = choosePlatform(processDisplayEnvironment(), systemDisplayChecks());
     if (!chosen) {
         whyNot = chosen.reason();

@@ -9,8 +9,7 @@
 namespace platform::qt {
 
 // True when a display can be reached that shows windows (or offscreen, for
-// the tests) and the process has the descriptors Qt needs; otherwise why
-// not.  When it can, QT_QPA_PLATFORM is left naming only the platform that
+// the tests); otherwise why not.  When it can, QT_QPA_PLATFORM is left naming only the platform that
 // was found to open, and `hold` keeps the connection that found it open: it
 // must be kept until the QApplication exists.
 bool canRunQt(std::string &whyNot, PresentationHold &hold);

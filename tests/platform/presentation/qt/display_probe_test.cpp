@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "presentation/qt/display_probe.h"
+#include "startup/qt_descriptors.h"
 
 namespace {
 
@@ -256,19 +257,17 @@ TEST(DisplayProbe, PlatformOnTheCommandLineIsReadAndTakenOutAsQtReadsIt) {
 }
 
 TEST(DisplayProbe, QtStartsOnlyWithTheDescriptorsItNeeds) {
-    constexpr long needs = platform::qt::descriptorsQtNeeds;
+    constexpr long needs = platform::descriptorsQtNeeds;
     const std::vector<std::tuple<long, long, bool>> rows{
         {8, 3, false}, {8, 9, false}, {needs + 2, 3, false}, {needs + 3, 3, true}, {1024, 3, true}, {1024, 1001, false},
     };
     for (const auto &[limit, open, enough] : rows) {
         SCOPED_TRACE("limit " + std::to_string(limit) + ", open " + std::to_string(open));
         std::string why;
-        EXPECT_EQ(platform::qt::enoughDescriptors(limit, open, why), enough);
+        EXPECT_EQ(platform::enoughDescriptors(limit, open, why), enough);
         if (!enough) EXPECT_NE(why.find("ulimit -n is " + std::to_string(limit)), std::string::npos) << why;
         else EXPECT_TRUE(why.empty()) << why;
     }
-    std::string why;
-    EXPECT_TRUE(platform::qt::processHasDescriptorsForQt(why)) << why;
 }
 
 TEST(DisplayProbe, RealChecksAnswerWithoutEndingTheProcess) {
