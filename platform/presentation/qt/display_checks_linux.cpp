@@ -1,6 +1,6 @@
 // The display checks against this system: Qt's plugin folders, the X
 // server through libxcb, the Wayland compositor's socket, and Qt itself in
-// a child process for the rest.
+// a child process for the rest; and the command line Qt will read.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,11 +21,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "presentation/qt/display_probe.h"
 
@@ -179,5 +182,19 @@ bool tryPlatform(const std::string &entry, std::string &whyNot) {
 }  // namespace
 
 DisplayChecks systemDisplayChecks() { return {hasPlatformPlugin, connectX11, connectWayland, tryPlatform}; }
+
+std::optional<std::string> commandLinePlatform() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> arguments;
+    for (std::size_t start = 0; start < line.size();) {
+        const std::size_t end = std::min(line.find('\0', start), line.size());
+        arguments.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<const char *> argv;
+    for (const std::string &argument : arguments) argv.push_back(argument.c_str());
+    return platformArgument(static_cast<int>(argv.size()), argv.data());
+}
 
 }  // namespace platform::qt

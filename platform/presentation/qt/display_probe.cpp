@@ -2,15 +2,21 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform::qt {
 
 namespace {
 
+// The scale Qt may draw at: below it the window is too small to see, and
+// above it the main window is wider than the 32767 pixels X can make.
 constexpr double smallestScaleFactor = 0.1;
 constexpr double largestScaleFactor = 16;
+// The dpi at which Qt draws at scale 1.
+constexpr double unscaledDpi = 96;
 
 struct PlatformEntry {
     std::string name;   // in lower case, as Qt looks it up
@@ -26,6 +32,34 @@ std::vector<std::string> split(const std::string &text, char separator) {
         start = end + 1;
     }
     return parts;
+}
+
+std::string_view trimmed(std::string_view value) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    return value;
+}
+
+// A decimal number and nothing else but blanks around it; not nan or inf.
+std::optional<double> finiteNumber(std::string_view value) {
+    value = trimmed(value);
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number)) return std::nullopt;
+    return number;
+}
+
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// "-platform", or "--platform": Qt drops one '-' of two.
+bool isPlatformOption(const char *argument) {
+    if (argument == nullptr || argument[0] != '-') return false;
+    return std::strcmp(argument[1] == '-' ? argument + 1 : argument, "-platform") == 0;
 }
 
 // The list as Qt reads it: empty entries and empty fields are skipped, and
@@ -74,14 +108,26 @@ bool canRunPlatform(const PlatformEntry &platform, const DisplayEnvironment &env
         }
         return checks.connectWayland(socket, whyNot);
     }
-    // Nothing to connect to, and nothing to fail.
-    if (name == "offscreen" || name == "minimal" || name == "vnc") return true;
+    // Draws into memory only, for the tests: nothing to connect to.
+    if (name == "offscreen") return true;
+    // Show nothing on this machine's screen.
+    if (name == "minimal") {
+        whyNot = "the platform \"minimal\" shows no window: it draws nowhere";
+        return false;
+    }
+    if (name == "vnc") {
+        whyNot = "the platform \"vnc\" shows no window here: it serves the screen to any VNC client, "
+                 "unauthenticated";
+        return false;
+    }
     if (name == "vkkhrdisplay") {
         whyNot = "the platform \"vkkhrdisplay\" shows Vulkan surfaces only, no widgets";
         return false;
     }
-    // linuxfb, eglfs, minimalegl and any other: only Qt can tell.
-    return checks.tryPlatform(platform.entry, whyNot);
+    // A framebuffer, a DRM device or an EGL display, if there is one: only Qt can tell.
+    if (name == "linuxfb" || name == "eglfs" || name == "minimalegl") return checks.tryPlatform(platform.entry, whyNot);
+    whyNot = "the platform \"" + name + "\" is not one that shows a window here";
+    return false;
 }
 
 Result<PlatformChoice> qtsOwnChoice(const DisplayEnvironment &environment, const DisplayChecks &checks) {
@@ -104,9 +150,12 @@ Result<PlatformChoice> qtsOwnChoice(const DisplayEnvironment &environment, const
 }  // namespace
 
 Result<PlatformChoice> choosePlatform(const DisplayEnvironment &environment, const DisplayChecks &checks) {
-    if (!environment.qpaPlatform || environment.qpaPlatform->empty()) return qtsOwnChoice(environment, checks);
-    const std::vector<PlatformEntry> entries = platformEntries(*environment.qpaPlatform);
-    if (entries.empty()) return Failure{"QT_QPA_PLATFORM \"" + *environment.qpaPlatform + "\" names no platform"};
+    const bool argued = environment.platformArgument.has_value();
+    const std::optional<std::string> &named = argued ? environment.platformArgument : environment.qpaPlatform;
+    if (!named || named->empty()) return qtsOwnChoice(environment, checks);
+    const std::vector<PlatformEntry> entries = platformEntries(*named);
+    if (entries.empty())
+        return Failure{std::string(argued ? "-platform" : "QT_QPA_PLATFORM") + " \"" + *named + "\" names no platform"};
     std::string reasons;
     for (const PlatformEntry &platform : entries) {
         std::string why;
@@ -118,13 +167,77 @@ Result<PlatformChoice> choosePlatform(const DisplayEnvironment &environment, con
 }
 
 bool usableScaleFactor(std::string_view value) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
-    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
-    double factor = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), factor);
-    return error == std::errc() && end == value.data() + value.size() && std::isfinite(factor) &&
-           factor >= smallestScaleFactor && factor <= largestScaleFactor;
+    const std::optional<double> factor = finiteNumber(value);
+    return factor && *factor >= smallestScaleFactor && *factor <= largestScaleFactor;
+}
+
+std::vector<RefusedScale> refusedScales(const ScaleEnvironment &environment) {
+    std::vector<RefusedScale> refused;
+    const auto given = [](const std::optional<std::string> &value) { return value && !value->empty(); };
+    double global = 1;
+    if (given(environment.scaleFactor)) {
+        if (usableScaleFactor(*environment.scaleFactor))
+            global = *finiteNumber(*environment.scaleFactor);
+        else
+            refused.push_back({"QT_SCALE_FACTOR", *environment.scaleFactor,
+                               "a scale between " + shortNumber(smallestScaleFactor) + " and " +
+                                   shortNumber(largestScaleFactor)});
+    }
+    // A screen's own factor times the global one stays within the range.
+    const double smallestScreenFactor = smallestScaleFactor / global;
+    const double largestScreenFactor = largestScaleFactor / global;
+    const std::string withGlobal = global != 1 ? " with QT_SCALE_FACTOR " + shortNumber(global) : "";
+    if (given(environment.screenScaleFactors)) {
+        bool usable = true;
+        for (const std::string &entry : split(*environment.screenScaleFactors, ';')) {
+            // "factor" for the screens in order, or "name=factor".
+            const std::size_t equals = entry.rfind('=');
+            const std::optional<double> factor =
+                finiteNumber(std::string_view(entry).substr(equals == std::string::npos ? 0 : equals + 1));
+            usable = usable && factor && *factor >= smallestScreenFactor && *factor <= largestScreenFactor;
+        }
+        if (!usable)
+            refused.push_back({"QT_SCREEN_SCALE_FACTORS", *environment.screenScaleFactors,
+                               "a list of scales between " + shortNumber(smallestScreenFactor) + " and " +
+                                   shortNumber(largestScreenFactor) + withGlobal});
+    }
+    if (given(environment.fontDpi)) {
+        // Qt reads a whole number (a leading 0 makes it octal) and scales
+        // each screen by it over 96 dpi, never below 1; below 10 dpi, text
+        // in points is too small to read.
+        const long smallest = std::lround(std::ceil(smallestScaleFactor * unscaledDpi));
+        const long largest = std::lround(std::floor(largestScreenFactor * unscaledDpi));
+        const std::string_view dpi = trimmed(*environment.fontDpi);
+        long value = 0;
+        const auto [end, error] = std::from_chars(dpi.data(), dpi.data() + dpi.size(), value);
+        const bool usable = !dpi.empty() && dpi.front() >= '1' && dpi.front() <= '9' && error == std::errc() &&
+                            end == dpi.data() + dpi.size() && value >= smallest && value <= largest;
+        if (!usable)
+            refused.push_back({"QT_FONT_DPI", *environment.fontDpi,
+                               "a dpi between " + std::to_string(smallest) + " and " + std::to_string(largest) +
+                                   withGlobal});
+    }
+    return refused;
+}
+
+std::optional<std::string> platformArgument(int argc, const char *const *argv) {
+    std::optional<std::string> named;
+    for (int i = 1; i < argc; ++i)
+        if (isPlatformOption(argv[i]) && i + 1 < argc && argv[i + 1] != nullptr) named = argv[++i];
+    return named;
+}
+
+void removePlatformArguments(int &argc, char **argv) {
+    int kept = argc > 0 ? 1 : 0;
+    for (int i = kept; i < argc; ++i) {
+        if (isPlatformOption(argv[i]) && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    for (int i = kept; i < argc; ++i) argv[i] = nullptr;
+    argc = kept;
 }
 
 DisplayEnvironment processDisplayEnvironment() {
@@ -134,7 +247,15 @@ DisplayEnvironment processDisplayEnvironment() {
     };
     const char *platform = std::getenv("QT_QPA_PLATFORM");
     return {platform != nullptr ? std::optional<std::string>(platform) : std::nullopt, variable("DISPLAY"),
-            variable("WAYLAND_DISPLAY"), variable("XDG_RUNTIME_DIR")};
+            variable("WAYLAND_DISPLAY"), variable("XDG_RUNTIME_DIR"), commandLinePlatform()};
+}
+
+ScaleEnvironment processScaleEnvironment() {
+    auto variable = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    return {variable("QT_SCALE_FACTOR"), variable("QT_SCREEN_SCALE_FACTORS"), variable("QT_FONT_DPI")};
 }
 
 }  // namespace platform::qt

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/result.h"
 
@@ -20,6 +21,8 @@ struct DisplayEnvironment {
     std::string x11Display;      // DISPLAY
     std::string waylandDisplay;  // WAYLAND_DISPLAY: a socket name or an absolute path
     std::string runtimeDir;      // XDG_RUNTIME_DIR, where a Wayland socket name lives
+    // -platform on the command line, a list of the same form; Qt takes it over QT_QPA_PLATFORM.
+    std::optional<std::string> platformArgument = std::nullopt;
 };
 
 // A connection a check keeps open until Qt has one of its own: an X server
@@ -58,10 +61,41 @@ Result<PlatformChoice> choosePlatform(const DisplayEnvironment &environment, con
 // can make.
 bool usableScaleFactor(std::string_view value);
 
+// The variables that set how large Qt draws; each unset when absent.  Qt
+// multiplies the one factor for every screen by the screen's own, which
+// QT_SCREEN_SCALE_FACTORS gives or else QT_FONT_DPI over 96.
+struct ScaleEnvironment {
+    std::optional<std::string> scaleFactor;         // QT_SCALE_FACTOR
+    std::optional<std::string> screenScaleFactors;  // QT_SCREEN_SCALE_FACTORS: "f;f..." or "name=f;name=f..."
+    std::optional<std::string> fontDpi;             // QT_FONT_DPI: a whole number
+};
+
+// A variable that must not reach Qt: what it says, and what it had to be.
+struct RefusedScale {
+    std::string variable;
+    std::string value;
+    std::string wanted;  // "a scale between 0.1 and 16"
+};
+
+// The variables whose values are no number, or would make the window too
+// small to see or wider than X can make, alone or with QT_SCALE_FACTOR.
+std::vector<RefusedScale> refusedScales(const ScaleEnvironment &environment);
+
+// -platform NAME (or --platform NAME) in argv, as Qt reads it: the last one
+// counts.  None when the command line names no platform.
+std::optional<std::string> platformArgument(int argc, const char *const *argv);
+// Takes every -platform and its value out of argv, so that Qt starts on
+// the QT_QPA_PLATFORM that was chosen.
+void removePlatformArguments(int &argc, char **argv);
+
 // This process's environment, and the checks against the real system.
 // tryPlatform starts a child process; it must run before this process
 // starts Qt.
 DisplayEnvironment processDisplayEnvironment();
+ScaleEnvironment processScaleEnvironment();
 DisplayChecks systemDisplayChecks();
+// -platform in this process's command line (/proc/self/cmdline: the
+// presentations' checks are not handed argv).
+std::optional<std::string> commandLinePlatform();
 
 }  // namespace platform::qt

@@ -1,6 +1,9 @@
 #include "presentation/qt/fonts.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +47,12 @@ QFont qtFont(const FontSpec &font) {
     }
     qt.setStyleHint(QFont::SansSerif);
     return qt;
+}
+
+bool fontsDrawText() {
+    if (QFontDatabase::families().isEmpty()) return false;
+    const QFont system = qtFont(FontSpec{});
+    return !QFontInfo(system).family().isEmpty() && QFontMetrics(system).inFont(QLatin1Char('A'));
 }
 
 const QFontMetrics &Fonts::measure(const FontSpec &font) {

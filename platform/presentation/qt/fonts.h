@@ -19,6 +19,10 @@ namespace platform::qt {
 
 QFont qtFont(const FontSpec &font);
 
+// Whether Qt has a font that draws the system font's letters: without any
+// (an empty fontconfig) every text is drawn as boxes.  Needs a QGuiApplication.
+bool fontsDrawText();
+
 // Metrics and widths, measured with QFontMetrics; needs a QGuiApplication.
 class Fonts {
 public:

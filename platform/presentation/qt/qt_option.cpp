@@ -28,12 +28,14 @@ bool canRunQt(std::string &whyNot, PresentationHold &hold) {
 
 Result<std::unique_ptr<Presentation>> makeQtPresentation(int &argc, char **argv, const ModuleNames &module) {
     const std::string program = lowercase(module.name);
-    if (const char *factor = std::getenv("QT_SCALE_FACTOR"); factor != nullptr && *factor != '\0' &&
-                                                              !usableScaleFactor(factor)) {
-        std::fprintf(stderr, "%s: QT_SCALE_FACTOR \"%s\" is not a scale between 0.1 and 16; it is ignored.\n",
-                     program.c_str(), messageText(factor).c_str());
-        ::unsetenv("QT_SCALE_FACTOR");
+    for (const RefusedScale &refused : refusedScales(processScaleEnvironment())) {
+        std::fprintf(stderr, "%s: %s \"%s\" is not %s; it is ignored.\n", program.c_str(), refused.variable.c_str(),
+                     messageText(refused.value).c_str(), refused.wanted.c_str());
+        ::unsetenv(refused.variable.c_str());
     }
+    // canRunQt chose the platform and set QT_QPA_PLATFORM to it; a -platform
+    // left in argv would overrule it.
+    removePlatformArguments(argc, argv);
     return std::unique_ptr<Presentation>(
         std::make_unique<QtPresentation>(argc, argv, ApplicationNames{module.description, program}));
 }

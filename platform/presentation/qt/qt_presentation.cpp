@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QStyleFactory>
 
+#include <cstdio>
+
 #include "controls/control_kind.h"
 #include "presentation/qt/button_widget.h"
 #include "presentation/qt/key_router.h"
@@ -68,6 +70,10 @@ QtPresentation::QtPresentation(int &argc, char **argv, const ApplicationNames &n
     QApplication::setQuitOnLastWindowClosed(false);
     // One look wherever it runs.
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    // Still runs: the lists' contents are there for assistive technology and the clipboard.
+    if (!fontsDrawText())
+        std::fprintf(stderr, "%s: Qt finds no font to draw text with; every text shows as boxes (DejaVu Sans, "
+                     "of fonts-dejavu-core, is wanted).\n", names.desktopFileName.c_str());
 
     accessibleFactory_ = std::make_unique<AccessibleFactory>();
     keyRouter_ = std::make_unique<KeyRouter>();

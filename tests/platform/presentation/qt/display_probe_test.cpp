@@ -6,9 +6,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "presentation/qt/display_probe.h"
+#include "startup/qt_descriptors.h"
 
 namespace {
 
@@ -63,7 +65,22 @@ TEST(DisplayProbe, DecidesFromTheEnvironmentAndTheConnection) {
         {"offscreen needs no display", {"offscreen", "", "", ""}, usual, false, false, {}, "offscreen", "", ""},
         {"options after the name", {"offscreen:fontengine=freetype", "", "", ""}, usual, false, false, {},
          "offscreen:fontengine=freetype", "", ""},
-        {"vnc serves itself", {"vnc", "", "", ""}, usual, false, false, {}, "vnc", "", ""},
+        // Platforms that show nothing on this machine's screen, though Qt would start on them.
+        {"vnc serves the screen to the network", {"vnc", "", "", ""}, usual, false, false, {"vnc"}, std::nullopt,
+         "\"vnc\" shows no window here", ""},
+        {"minimal draws nowhere", {"minimal", "", "", ""}, usual, false, false, {"minimal"}, std::nullopt,
+         "\"minimal\" shows no window", ""},
+        {"a plugin of no known kind is not tried", {"directfb", "", "", ""}, {"directfb"}, false, false,
+         {"directfb"}, std::nullopt, "\"directfb\" is not one that shows a window here", ""},
+        {"vnc passed over for the X after it", {"vnc;xcb", ":5", "", ""}, usual, true, false, {}, "xcb", "", ":5"},
+        // -platform on the command line comes before QT_QPA_PLATFORM, as in Qt.
+        {"the command line over the variable", {"offscreen", ":5", "", "", "xcb"}, usual, true, false, {}, "xcb", "",
+         ":5"},
+        {"vnc on the command line", {"xcb", ":5", "", "", "vnc"}, usual, true, false, {}, std::nullopt,
+         "\"vnc\" shows no window here", ""},
+        {"a command line that names nothing", {"xcb", ":5", "", "", ";"}, usual, true, false, {}, std::nullopt,
+         "-platform \";\" names no platform", ""},
+        {"an empty -platform is Qt's own choice", {"vnc", ":5", "", "", ""}, usual, true, false, {}, "", "", ":5"},
         {"a platform Qt does not have", {"cocoa", ":0", "", ""}, usual, true, false, {}, std::nullopt, "\"cocoa\"",
          ""},
         // X and Wayland.
@@ -134,6 +151,122 @@ TEST(DisplayProbe, OnlyAScaleFactorThatMakesAVisibleWindowIsKept) {
     for (const auto &[value, usable] : rows) {
         SCOPED_TRACE(value);
         EXPECT_EQ(platform::qt::usableScaleFactor(value), usable);
+    }
+}
+
+TEST(DisplayProbe, ScaleAndDpiVariablesThatMakeNoUsableWindowAreRefused) {
+    using platform::qt::ScaleEnvironment;
+    const std::optional<std::string> unset;
+    struct Row {
+        ScaleEnvironment environment;
+        std::vector<std::string> refused;  // the variables dropped, in order
+        std::string wantedHas;             // in the last one's range, when any
+    };
+    const std::vector<Row> rows{
+        {{unset, unset, unset}, {}, ""},
+        {{"", "", ""}, {}, ""},  // empty is Qt's default, as unset is
+        {{"2", "1;1.5", "192"}, {}, ""},
+        {{unset, "eDP-1=2;HDMI-1=1.25", unset}, {}, ""},
+        {{unset, " 2 ;", " 144 "}, {}, ""},
+        {{"1e300", unset, unset}, {"QT_SCALE_FACTOR"}, "a scale between 0.1 and 16"},
+        // QT_SCREEN_SCALE_FACTORS: each factor, by order or by name.
+        {{unset, "100", unset}, {"QT_SCREEN_SCALE_FACTORS"}, "a list of scales between 0.1 and 16"},
+        {{unset, "1;0", unset}, {"QT_SCREEN_SCALE_FACTORS"}, ""},
+        {{unset, "HDMI-1=nan", unset}, {"QT_SCREEN_SCALE_FACTORS"}, ""},
+        {{unset, "HDMI-1=", unset}, {"QT_SCREEN_SCALE_FACTORS"}, ""},
+        {{unset, "two", unset}, {"QT_SCREEN_SCALE_FACTORS"}, ""},
+        {{unset, "16", unset}, {}, ""},
+        {{unset, "16.5", unset}, {"QT_SCREEN_SCALE_FACTORS"}, ""},
+        // QT_FONT_DPI: a whole number over 96 is the screens' factor.
+        {{unset, unset, "100000"}, {"QT_FONT_DPI"}, "a dpi between 10 and 1536"},
+        {{unset, unset, "1536"}, {}, ""},
+        {{unset, unset, "1537"}, {"QT_FONT_DPI"}, ""},
+        {{unset, unset, "10"}, {}, ""},
+        {{unset, unset, "5"}, {"QT_FONT_DPI"}, ""},
+        {{unset, unset, "-96"}, {"QT_FONT_DPI"}, ""},
+        {{unset, unset, "96.5"}, {"QT_FONT_DPI"}, ""},
+        {{unset, unset, "0x60"}, {"QT_FONT_DPI"}, ""},
+        {{unset, unset, "0140"}, {"QT_FONT_DPI"}, ""},
+        {{unset, unset, "99999999999999999999"}, {"QT_FONT_DPI"}, ""},
+        // Together with QT_SCALE_FACTOR the product must fit.
+        {{"10", "2", unset}, {"QT_SCREEN_SCALE_FACTORS"}, "between 0.01 and 1.6 with QT_SCALE_FACTOR 10"},
+        {{"8", "2", unset}, {}, ""},
+        {{"4", unset, "385"}, {"QT_FONT_DPI"}, "a dpi between 10 and 384 with QT_SCALE_FACTOR 4"},
+        {{"4", unset, "384"}, {}, ""},
+        {{"0.1", "0.5", unset}, {"QT_SCREEN_SCALE_FACTORS"}, "between 1 and 160 with QT_SCALE_FACTOR 0.1"},
+        {{"0.5", "0.2", unset}, {}, ""},
+        // A refused QT_SCALE_FACTOR counts as 1.
+        {{"0", "16", "1536"}, {"QT_SCALE_FACTOR"}, ""},
+        {{"-1", "100", "100000"}, {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"}, ""},
+    };
+    for (const Row &row : rows) {
+        const auto shown = [](const std::optional<std::string> &v) { return v ? "\"" + *v + "\"" : "unset"; };
+        SCOPED_TRACE(shown(row.environment.scaleFactor) + " " + shown(row.environment.screenScaleFactors) + " " +
+                     shown(row.environment.fontDpi));
+        const std::vector<platform::qt::RefusedScale> refused = platform::qt::refusedScales(row.environment);
+        std::vector<std::string> names;
+        for (const auto &one : refused) names.push_back(one.variable);
+        EXPECT_EQ(names, row.refused);
+        if (!refused.empty()) {
+            const platform::qt::RefusedScale &last = refused.back();
+            const std::optional<std::string> &given = last.variable == "QT_SCALE_FACTOR" ? row.environment.scaleFactor
+                                                      : last.variable == "QT_FONT_DPI"
+                                                          ? row.environment.fontDpi
+                                                          : row.environment.screenScaleFactors;
+            EXPECT_EQ(last.value, given.value_or("")) << "the value as given";
+            EXPECT_NE(last.wanted.find(row.wantedHas), std::string::npos) << last.wanted;
+        }
+    }
+}
+
+TEST(DisplayProbe, PlatformOnTheCommandLineIsReadAndTakenOutAsQtReadsIt) {
+    struct Row {
+        std::vector<std::string> arguments;  // after the program's name
+        std::optional<std::string> named;
+        std::vector<std::string> left;
+    };
+    const std::vector<Row> rows{
+        {{}, std::nullopt, {}},
+        {{"-platform", "vnc"}, "vnc", {}},
+        {{"--platform", "minimal"}, "minimal", {}},
+        {{"-platform", "vnc", "-platform", "xcb"}, "xcb", {}},  // the last one counts
+        {{"one", "-platform", "offscreen", "two"}, "offscreen", {"one", "two"}},
+        {{"-platform"}, std::nullopt, {"-platform"}},  // no value: Qt takes nothing from it
+        {{"-platformtheme", "gtk3", "---platform", "vnc", "platform", "x"}, std::nullopt,
+         {"-platformtheme", "gtk3", "---platform", "vnc", "platform", "x"}},
+        {{"-platform", ""}, "", {}},
+    };
+    for (const Row &row : rows) {
+        std::vector<std::string> strings{"tarvelin"};
+        strings.insert(strings.end(), row.arguments.begin(), row.arguments.end());
+        std::string trace;
+        for (const std::string &s : strings) trace += "[" + s + "]";
+        SCOPED_TRACE(trace);
+        std::vector<char *> argv;
+        for (std::string &s : strings) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(strings.size());
+        EXPECT_EQ(platform::qt::platformArgument(argc, argv.data()), row.named);
+        platform::qt::removePlatformArguments(argc, argv.data());
+        std::vector<std::string> left;
+        for (int i = 1; i < argc; ++i) left.push_back(argv[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(left, row.left);
+        EXPECT_EQ(argv[static_cast<std::size_t>(argc)], nullptr) << "argv ends where argc says";
+        EXPECT_STREQ(argv[0], "tarvelin");
+    }
+}
+
+TEST(DisplayProbe, QtStartsOnlyWithTheDescriptorsItNeeds) {
+    constexpr long needs = platform::descriptorsQtNeeds;
+    const std::vector<std::tuple<long, long, bool>> rows{
+        {8, 3, false}, {8, 9, false}, {needs + 2, 3, false}, {needs + 3, 3, true}, {1024, 3, true}, {1024, 1001, false},
+    };
+    for (const auto &[limit, open, enough] : rows) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", open " + std::to_string(open));
+        std::string why;
+        EXPECT_EQ(platform::enoughDescriptors(limit, open, why), enough);
+        if (!enough) EXPECT_NE(why.find("ulimit -n is " + std::to_string(limit)), std::string::npos) << why;
+        else EXPECT_TRUE(why.empty()) << why;
     }
 }
 

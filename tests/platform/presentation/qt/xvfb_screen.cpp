@@ -166,7 +166,8 @@ std::vector<std::string> programEnvironment(const std::string &display, const st
         const std::string entry = *e;
         if (entry.starts_with("DISPLAY=") || entry.starts_with("QT_QPA_PLATFORM=") ||
             entry.starts_with("WAYLAND_DISPLAY=") || entry.starts_with("LSAN_OPTIONS=") ||
-            entry.starts_with("QT_SCALE_FACTOR="))
+            entry.starts_with("QT_SCALE_FACTOR=") || entry.starts_with("QT_SCREEN_SCALE_FACTORS=") ||
+            entry.starts_with("QT_FONT_DPI=") || entry.starts_with("FONTCONFIG_FILE="))
             continue;
         environment.push_back(entry);
     }
