@@ -25,7 +25,9 @@ struct MouseEvent {
 class TerminalScreen {
 public:
     // The most cells handed to ncurses, which keeps sizes in a short and
-    // memory for every cell; a larger terminal shows what lies beyond blank.
+    // memory for every cell, wherever it learns a size: at the start, on a
+    // resize, and as it takes the terminal back after a stop.  A larger
+    // terminal shows what lies beyond blank.
     static constexpr int maxCols = 1000;
     static constexpr int maxRows = 1000;
 
@@ -54,7 +56,8 @@ public:
     // The event behind a KEY_MOUSE.
     std::optional<MouseEvent> mouse();
 
-    // Follows the terminal's new size, up to maxCols by maxRows.
+    // Follows the terminal's new size, up to maxCols by maxRows, when there
+    // is memory to show it; otherwise the screen keeps the size it has.
     void resize();
     void show(const Canvas &canvas, bool repaintAll);
     void beep();
@@ -70,6 +73,7 @@ private:
     TerminalScreen() = default;
     void setModes();
     void setUpColours();
+    void update();  // doupdate, at the size ncurses holds
     std::string restoreBytes() const;
 
     std::unique_ptr<SignalPipe> signals_;
