@@ -52,6 +52,9 @@ void TerminalPresentation::tellRows(HWND window) {
 }
 
 void TerminalPresentation::render() {
+    // The screen shown goes first: at the largest size a canvas is a third
+    // of what the program holds.
+    shown_.reset();
     Screen screen = drawScreen(screen_->cols(), screen_->rows(), view_);
     screen_->show(screen.canvas, repaintAll_);
     shown_.emplace(std::move(screen.canvas));
