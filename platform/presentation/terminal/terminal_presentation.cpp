@@ -64,9 +64,16 @@ void TerminalPresentation::render() {
 }
 
 void TerminalPresentation::answer(SignalPipe::Event event) {
+    if (event == SignalPipe::Event::Stop) {
+        ended_ = true;
+        return;
+    }
+    // Each may change the size: the screen shown, stale now, goes before
+    // ncurses takes the memory of another.
+    shown_.reset();
     switch (event) {
     case SignalPipe::Event::Resized: screen_->resize(); break;
-    case SignalPipe::Event::Stop: ended_ = true; return;
+    case SignalPipe::Event::Stop: break;
     case SignalPipe::Event::Suspend: screen_->suspend(); break;
     case SignalPipe::Event::Continued: screen_->resume(); break;
     }

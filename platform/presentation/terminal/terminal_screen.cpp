@@ -1,5 +1,6 @@
 #include "presentation/terminal/terminal_screen.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -162,11 +163,19 @@ Result<std::unique_ptr<TerminalScreen>> TerminalScreen::open() {
     std::setlocale(LC_CTYPE, "");
     terminal->unicode_ = localeIsUtf8();
     ::set_escdelay(escapeDelayMs);
+    // ncurses reads the rest of a mouse report a byte at a time, waiting
+    // until it is whole: a report cut short ("\e[<1;2") held the program,
+    // deaf to signals and keys, until a byte ended it.  It reads from a
+    // description of the terminal of its own that never blocks; the one the
+    // shell shares stays as it is.
+    const int input = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (input >= 0) terminal->input_ = ::fdopen(input, "r");
+    if (terminal->input_ == nullptr && input >= 0) ::close(input);
     Size size = cut(startingSize());
     if (!size.known() || !roomToShow(size)) size = fallbackSize;
     {
         const SizeForNcurses told(size);
-        terminal->screen_ = ::newterm(nullptr, stdout, stdin);
+        terminal->screen_ = ::newterm(nullptr, stdout, terminal->input_ != nullptr ? terminal->input_ : stdin);
     }
     if (terminal->screen_ == nullptr) return Failure{"ncurses cannot set the terminal up"};
     terminal->setModes();
@@ -182,7 +191,10 @@ TerminalScreen::~TerminalScreen() {
         signals_->disarmRestore();
         ::delscreen(screen_);
     }
+    if (input_ != nullptr) std::fclose(input_);
 }
+
+int TerminalScreen::inputFd() const { return input_ != nullptr ? ::fileno(input_) : STDIN_FILENO; }
 
 void TerminalScreen::setModes() {
     ::raw();  // also Ctrl+Q, Ctrl+S and Ctrl+C come as keys
@@ -211,7 +223,7 @@ int TerminalScreen::cols() const { return std::min(COLS, maxCols); }
 int TerminalScreen::rows() const { return std::min(LINES, maxRows); }
 
 TerminalScreen::Wake TerminalScreen::wait() {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    pollfd fds[2] = {{inputFd(), POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -224,14 +236,14 @@ TerminalScreen::Wake TerminalScreen::wait() {
 }
 
 bool TerminalScreen::inputGone() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+    pollfd input{inputFd(), POLLIN, 0};
     if (::poll(&input, 1, 0) <= 0) return false;  // nothing waits: ncurses took what came
     if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
     int waiting = 0;
-    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) return false;
+    if (::ioctl(inputFd(), FIONREAD, &waiting) == 0 && waiting > 0) return false;
     // Readable, with nothing to read: the read says why.
     unsigned char byte = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    const ssize_t got = ::read(inputFd(), &byte, 1);
     if (got == 1) {
         ::ungetch(byte);  // it came after all
         return false;

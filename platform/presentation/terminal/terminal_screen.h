@@ -4,6 +4,7 @@
 // that ends the process gives it back too (signals.h).
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,9 +76,11 @@ private:
     void setUpColours();
     void update();  // doupdate, at the size ncurses holds
     std::string restoreBytes() const;
+    int inputFd() const;
 
     std::unique_ptr<SignalPipe> signals_;
     ::screen *screen_ = nullptr;
+    std::FILE *input_ = nullptr;  // the terminal, opened again not to block
     std::string undecoded_;  // bytes read of a character not yet whole
     bool unicode_ = false;
     bool colours_ = false;
