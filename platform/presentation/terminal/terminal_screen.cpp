@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -149,6 +150,9 @@ void resizeTo(Size size) {
     size = cut(size);
     if (size == ncursesSize() || !roomToShow(size)) return;
     ::resize_term(static_cast<int>(size.rows), static_cast<int>(size.cols));
+    // The lines of the old size are free now, among others still held:
+    // their pages go back to the system rather than stay resident.
+    ::malloc_trim(0);
 }
 
 }  // namespace
