@@ -3,7 +3,10 @@
 // signal in the middle, every signal that ends a process, and stops that do
 // or cannot happen.  Each time the program goes on, or ends and gives the
 // terminal back as it found it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,48 @@ TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) 
                                 << " bytes of the paste unread";
     EXPECT_TRUE(someOfThePasteWaits()) << "the program read the whole paste before it ended\n" << session_->screen();
     expectEnded(1);
+}
+
+// ncurses reads the rest of a mouse report a byte at a time until a byte
+// ends it.  One cut short is dropped once read, and the next key is read as
+// it is: before, the program waited in that read, and F10 ended the report
+// and was typed as "21~".
+TEST_F(TerminalProgram, AMouseReportCutShortIsDroppedAndTheNextKeyIsReadAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+    session_->bytes("\x1b[<1;2");
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) { return bytesWaiting() == 0; }))
+        << bytesWaiting() << " bytes of the report unread";
+    ASSERT_TRUE(answered({})) << "F10 after the report opened no menu";
+    session_->keys({"C-q"});
+    expectEnded(0);
+}
+
+// An exception that nothing catches, on a thread of its own: the terminal
+// given back first, then the line on the shell's screen, and exit code 1.
+// Before, the words went to the alternate screen and were wiped with it,
+// and the shell said "Aborted".
+TEST_F(TerminalProgram, AnExceptionNothingCatchesEndsItWithOneLineAfterTheTerminalIsGivenBack) {
+    const std::string fifo = (dir_ / "throw").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Start how = ofSize(300, 30);
+    // The sanitizers' runtime, when loaded at all, must come first; here it follows the thrower.
+    how.prefix = "env ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0 LD_PRELOAD=" +
+                 std::string(TERMINAL_TEST_THROWER) + " TARVELIN_TEST_THROW_FIFO=" + fifo + " ";
+    ASSERT_NO_FATAL_FAILURE(start(how));
+    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << "the thrower is not waiting on its FIFO";
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    expectEnded(1);
+    const std::string screen = session_->screen();
+    // The command's last row, then the line, then the shell's exit= line.
+    const int said = rowWith(screen, "tarvelin: ");
+    ASSERT_GT(said, rowWith(screen, "TARVELIN_TEST_THROW_FIFO")) << screen;
+    EXPECT_NE(lineOf(screen, said - 1).find("echo \"exit"), std::string::npos) << screen;
+    EXPECT_EQ(lineOf(screen, said), "tarvelin: ended by an error: thrown on a thread of the test's own.") << screen;
+    EXPECT_EQ(lineOf(screen, said + 1), "exit=1") << screen;
 }
 
 // TERM=linux has ncurses load libgpm for the mouse, which keeps a few bytes;
