@@ -7,11 +7,19 @@
 // (damaged resources, none that make its window, nowhere to show it) is
 // told of here, in one line on the standard error stream, once the
 // presentation is gone: a terminal has its own screen back by then, where
-// the line stays.
+// the line stays.  So is an exception that escapes the program (no memory
+// left, say): caught here on the main thread, after the presentation has
+// gone with the unwinding; on any other thread, or where nothing could
+// catch it, std::terminate gets it, and a presentation that holds the
+// terminal gives it back before the terminate handler here writes the line.
+// Either way the process ends with 1, not with an abort.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
@@ -82,11 +90,58 @@ int run(int argc, char **argv, std::string &refusal) {
     return result;
 }
 
+// The program's name as its lines start, lower case, made without memory.
+struct LineStart {
+    char name[32] = {};
+
+    LineStart() noexcept {
+        for (std::size_t i = 0; i + 1 < sizeof name && moduleName[i] != '\0'; ++i)
+            name[i] = static_cast<char>(platform::foldCase(static_cast<unsigned char>(moduleName[i])));
+    }
+};
+
+// One line saying why the program ended; with no memory left even for
+// the details, the line without them.
+void tellEnded(const std::exception_ptr &escaped) noexcept {
+    const LineStart start;
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "%s: out of memory: the program has ended.\n", start.name);
+    } catch (const std::exception &error) {
+        try {
+            std::fprintf(stderr, "%s: ended by an error: %s.\n", start.name,
+                         platform::messageText(error.what()).c_str());
+        } catch (...) {
+            std::fprintf(stderr, "%s: ended by an error.\n", start.name);
+        }
+    } catch (...) {
+        std::fprintf(stderr, "%s: ended by an error.\n", start.name);
+    }
+}
+
+// An exception that nothing caught, or std::terminate called for another
+// reason (then there is no exception to name).
+[[noreturn]] void onTerminate() noexcept {
+    if (const std::exception_ptr escaped = std::current_exception())
+        tellEnded(escaped);
+    else
+        std::fprintf(stderr, "%s: ended by an error.\n", LineStart().name);
+    std::_Exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::set_terminate(onTerminate);
     std::string refusal;
-    const int result = run(argc, argv, refusal);
+    int result = EXIT_FAILURE;
+    try {
+        result = run(argc, argv, refusal);
+    } catch (...) {
+        tellEnded(std::current_exception());
+        return EXIT_FAILURE;
+    }
     if (!refusal.empty())
         std::fprintf(stderr, "%s: cannot start: %s.\n", platform::lowercase(moduleName).c_str(),
                      platform::messageText(refusal).c_str());

@@ -1,6 +1,7 @@
 // The program built with resources it cannot start from refuses with one
 // clear line on the standard error stream and a failing exit code; built
-// with its own, it starts and says nothing.
+// with its own, it starts and says nothing; an exception that escapes it
+// ends it with one line and exit code 1, not an abort.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,7 +31,7 @@ std::string drain(int fd) {
     return text;
 }
 
-Outcome run(const std::string &variant) {
+Outcome run(const std::string &variant, const char *argument = nullptr) {
     Outcome outcome;
     const std::string program = std::string(RELIABILITY_VARIANTS) + "/reliability_startup_" + variant;
     int out[2], err[2];
@@ -40,7 +41,7 @@ Outcome run(const std::string &variant) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(argument), nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -82,6 +83,24 @@ TEST(Startup, ResourcesItCannotStartFromAreRefusedInOneLine) {
         EXPECT_NE(outcome.code, 0);
         EXPECT_EQ(outcome.errors.rfind(row.says, 0), 0u) << outcome.errors;
         EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << "one line: " << outcome.errors;
+        EXPECT_EQ(outcome.output, "");
+    }
+}
+
+TEST(Startup, AnExceptionThatEscapesEndsItWithOneLineAndExitCodeOne) {
+    const std::vector<Row> rows = {
+        {"bad_alloc", "tarvelin: out of memory: the program has ended.\n"},
+        // The error's words as every message shows outside text: escaped.
+        {"error", "tarvelin: ended by an error: the disk \\e[31mis gone.\n"},
+        // Nothing catches it there: std::terminate has the last word.
+        {"thread", "tarvelin: ended by an error: thrown on a thread of its own.\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.variant);
+        const Outcome outcome = run("throws", row.variant);
+        ASSERT_TRUE(outcome.exited) << "ended by a signal; errors: " << outcome.errors;
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.errors, row.says);
         EXPECT_EQ(outcome.output, "");
     }
 }

@@ -9,6 +9,9 @@
 // was kept ready for it, then ends the process as the signal would have:
 // the exit status still names the signal.  Signals that were ignored or
 // handled by someone else when the pipe was made are left as they were.
+// An exception that nothing catches (std::terminate, on any thread) puts
+// the terminal back the same way, then runs the terminate handler that was
+// there before, which may say why on the shell's own screen.
 #pragma once
 
 #include <termios.h>

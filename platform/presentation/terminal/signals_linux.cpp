@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace platform::terminal {
 
@@ -38,11 +40,13 @@ struct HandlerState {
     termios modes{};
     char bytes[512] = {};
     std::size_t length = 0;
+    std::terminate_handler previousTerminate = nullptr;
 };
 HandlerState handlerState;
 
+// Once: whatever ends the process after this finds the terminal given back.
 void restoreTerminal() {
-    if (!handlerState.restoreArmed.load()) return;
+    if (!handlerState.restoreArmed.exchange(false)) return;
     const char *at = handlerState.bytes;
     std::size_t left = handlerState.length;
     while (left > 0) {
@@ -82,6 +86,14 @@ extern "C" void onSignal(int number, siginfo_t *info, void *context) {
     errno = saved;
 }
 
+// An exception nothing catches, on whatever thread: the terminal goes back
+// before the handler that was there says why the program ends.
+[[noreturn]] void onTerminate() {
+    restoreTerminal();
+    if (handlerState.previousTerminate != nullptr) handlerState.previousTerminate();
+    std::abort();
+}
+
 }  // namespace
 
 SignalPipe::SignalPipe() {
@@ -117,10 +129,12 @@ SignalPipe::SignalPipe() {
         action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
         if (::sigaction(number, &action, nullptr) == 0) installed_.push_back(entry);
     }
+    handlerState.previousTerminate = std::set_terminate(onTerminate);
 }
 
 SignalPipe::~SignalPipe() {
     if (readEnd_ < 0) return;
+    std::set_terminate(handlerState.previousTerminate);
     for (const Installed &entry : installed_) ::sigaction(entry.number, &entry.previous, nullptr);
     disarmRestore();
     handlerState.pipe.store(-1);

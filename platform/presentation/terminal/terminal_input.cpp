@@ -99,6 +99,7 @@ void TerminalPresentation::onKey(const KeyPress &press) {
     case KeyPress::Kind::Close: closeActive(); return;
     case KeyPress::Kind::Redraw: stale_ = repaintAll_ = true; return;
     case KeyPress::Kind::Resized:
+        shown_.reset();
         screen_->resize();
         stale_ = repaintAll_ = true;
         return;

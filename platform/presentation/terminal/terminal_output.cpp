@@ -120,7 +120,7 @@ void TerminalScreen::show(const Canvas &canvas, bool repaintAll) {
     }
     if (repaintAll) ::clearok(curscr, TRUE);
     ::wnoutrefresh(stdscr);
-    ::doupdate();
+    update();
 }
 
 }  // namespace platform::terminal

@@ -54,6 +54,9 @@ void TerminalPresentation::tellRows(HWND window) {
 }
 
 void TerminalPresentation::render() {
+    // The screen shown goes first: at the largest size a canvas is a third
+    // of what the program holds.
+    shown_.reset();
     Screen screen = drawScreen(screen_->cols(), screen_->rows(), view_);
     screen_->show(screen.canvas, repaintAll_);
     shown_.emplace(std::move(screen.canvas));
@@ -63,9 +66,16 @@ void TerminalPresentation::render() {
 }
 
 void TerminalPresentation::answer(SignalPipe::Event event) {
+    if (event == SignalPipe::Event::Stop) {
+        ended_ = true;
+        return;
+    }
+    // Each may change the size: the screen shown, stale now, goes before
+    // ncurses takes the memory of another.
+    shown_.reset();
     switch (event) {
     case SignalPipe::Event::Resized: screen_->resize(); break;
-    case SignalPipe::Event::Stop: ended_ = true; return;
+    case SignalPipe::Event::Stop: break;
     case SignalPipe::Event::Suspend: screen_->suspend(); break;
     case SignalPipe::Event::Continued: screen_->resume(); break;
     }

@@ -1,8 +1,11 @@
 #include "presentation/terminal/terminal_screen.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,44 +52,108 @@ std::string capability(const char *name) {
     return bytes;
 }
 
-// ncurses takes its first size from LINES and COLUMNS when they are set,
-// else from the terminal, and has no way to be told one.  While it starts,
-// they say the size it may hold; then they are as they were.
-class StartingSize {
+// A size in cells, from the terminal or the environment; 0 where unknown.
+struct Size {
+    long cols = 0, rows = 0;
+
+    bool known() const { return cols > 0 && rows > 0; }
+    bool operator==(const Size &) const = default;
+};
+
+// What an unknown size, or one there is no memory for, starts as.
+constexpr Size fallbackSize{80, 24};
+
+Size terminalSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+    return {size.ws_col, size.ws_row};
+}
+
+long variable(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr ? std::strtol(value, nullptr, 10) : 0;
+}
+
+// COLUMNS and LINES, where set, say the size to start at before the
+// terminal does, as they would to ncurses itself.
+Size startingSize() {
+    const Size reported = terminalSize();
+    const long cols = variable("COLUMNS"), rows = variable("LINES");
+    return {cols > 0 ? cols : reported.cols, rows > 0 ? rows : reported.rows};
+}
+
+Size cut(Size size) {
+    return {std::min<long>(size.cols, TerminalScreen::maxCols), std::min<long>(size.rows, TerminalScreen::maxRows)};
+}
+
+Size ncursesSize() { return {COLS, LINES}; }
+
+// Whether the process could take `bytes` more memory now (its address
+// space limit and the system's commit allow it).
+bool roomFor(std::size_t bytes) {
+    void *trial = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (trial == MAP_FAILED) return false;
+    ::munmap(trial, bytes);
+    return true;
+}
+
+// Whether there is memory to show `size`: ncurses, when an allocation for
+// a screen fails, frees lines its windows still hold and goes on with
+// them.  A screen takes its three windows' cells (a resize allocates each
+// line anew before the old one goes) and a canvas of that size beside the
+// one shown; as much again to spare is left for the allocator and the rest
+// of the program.
+bool roomToShow(Size size) {
+    const auto cells = static_cast<std::size_t>(size.rows) * static_cast<std::size_t>(size.cols + 1);
+    return roomFor(2 * cells * (3 * sizeof(cchar_t) + sizeof(Cell)));
+}
+
+// ncurses reads the terminal's size itself as it starts, and again as it
+// takes the terminal back after endwin (at the next doupdate), and would
+// hold it whole: past 32,767 cells its shorts overflow, and below that it
+// keeps memory for every cell.  LINES and COLUMNS, where set, come before
+// the terminal; while ncurses may read, they say the size it is to hold,
+// and then they are as they were.
+class SizeForNcurses {
 public:
-    StartingSize(int maxCols, int maxRows)
-        : cols_(variable("COLUMNS")), rows_(variable("LINES")) {
-        winsize size{};
-        const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
-        set("COLUMNS", cols_, known ? size.ws_col : 0, maxCols);
-        set("LINES", rows_, known ? size.ws_row : 0, maxRows);
+    explicit SizeForNcurses(Size size) : cols_(given("COLUMNS")), rows_(given("LINES")) {
+        ::setenv("COLUMNS", std::to_string(size.cols).c_str(), 1);
+        ::setenv("LINES", std::to_string(size.rows).c_str(), 1);
     }
-    ~StartingSize() {
+    ~SizeForNcurses() {
         putBack("COLUMNS", cols_);
         putBack("LINES", rows_);
     }
-    StartingSize(const StartingSize &) = delete;
-    StartingSize &operator=(const StartingSize &) = delete;
+    SizeForNcurses(const SizeForNcurses &) = delete;
+    SizeForNcurses &operator=(const SizeForNcurses &) = delete;
 
 private:
-    static std::optional<std::string> variable(const char *name) {
+    static std::optional<std::string> given(const char *name) {
         const char *value = std::getenv(name);
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }
-    static void set(const char *name, const std::optional<std::string> &given, long fromTerminal, int most) {
-        long size = given ? std::strtol(given->c_str(), nullptr, 10) : 0;
-        if (size <= 0) size = fromTerminal;
-        if (size > 0) ::setenv(name, std::to_string(std::min<long>(size, most)).c_str(), 1);
-    }
-    static void putBack(const char *name, const std::optional<std::string> &given) {
-        if (given)
-            ::setenv(name, given->c_str(), 1);
+    static void putBack(const char *name, const std::optional<std::string> &value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
         else
             ::unsetenv(name);
     }
 
     std::optional<std::string> cols_, rows_;
 };
+
+// The way every later size reaches ncurses: cut to what it may hold.  A
+// size unknown (a pseudo-terminal nobody sized says 0 by 0) leaves the
+// last, and so does one there is no memory for.
+void resizeTo(Size size) {
+    if (!size.known()) return;
+    size = cut(size);
+    if (size == ncursesSize() || !roomToShow(size)) return;
+    ::resize_term(static_cast<int>(size.rows), static_cast<int>(size.cols));
+    // The lines of the old size are free now, among others still held:
+    // their pages go back to the system rather than stay resident.
+    ::malloc_trim(0);
+}
 
 }  // namespace
 
@@ -100,9 +167,19 @@ Result<std::unique_ptr<TerminalScreen>> TerminalScreen::open() {
     std::setlocale(LC_CTYPE, "");
     terminal->unicode_ = localeIsUtf8();
     ::set_escdelay(escapeDelayMs);
+    // ncurses reads the rest of a mouse report a byte at a time, waiting
+    // until it is whole: a report cut short ("\e[<1;2") held the program,
+    // deaf to signals and keys, until a byte ended it.  It reads from a
+    // description of the terminal of its own that never blocks; the one the
+    // shell shares stays as it is.
+    const int input = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (input >= 0) terminal->input_ = ::fdopen(input, "r");
+    if (terminal->input_ == nullptr && input >= 0) ::close(input);
+    Size size = cut(startingSize());
+    if (!size.known() || !roomToShow(size)) size = fallbackSize;
     {
-        const StartingSize size(maxCols, maxRows);
-        terminal->screen_ = ::newterm(nullptr, stdout, stdin);
+        const SizeForNcurses told(size);
+        terminal->screen_ = ::newterm(nullptr, stdout, terminal->input_ != nullptr ? terminal->input_ : stdin);
     }
     if (terminal->screen_ == nullptr) return Failure{"ncurses cannot set the terminal up"};
     terminal->setModes();
@@ -118,7 +195,10 @@ TerminalScreen::~TerminalScreen() {
         signals_->disarmRestore();
         ::delscreen(screen_);
     }
+    if (input_ != nullptr) std::fclose(input_);
 }
+
+int TerminalScreen::inputFd() const { return input_ != nullptr ? ::fileno(input_) : STDIN_FILENO; }
 
 void TerminalScreen::setModes() {
     ::raw();  // also Ctrl+Q, Ctrl+S and Ctrl+C come as keys
@@ -143,11 +223,11 @@ std::string TerminalScreen::restoreBytes() const {
     return bytes;
 }
 
-int TerminalScreen::cols() const { return COLS; }
-int TerminalScreen::rows() const { return LINES; }
+int TerminalScreen::cols() const { return std::min(COLS, maxCols); }
+int TerminalScreen::rows() const { return std::min(LINES, maxRows); }
 
 TerminalScreen::Wake TerminalScreen::wait() {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    pollfd fds[2] = {{inputFd(), POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -160,14 +240,14 @@ TerminalScreen::Wake TerminalScreen::wait() {
 }
 
 bool TerminalScreen::inputGone() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+    pollfd input{inputFd(), POLLIN, 0};
     if (::poll(&input, 1, 0) <= 0) return false;  // nothing waits: ncurses took what came
     if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
     int waiting = 0;
-    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) return false;
+    if (::ioctl(inputFd(), FIONREAD, &waiting) == 0 && waiting > 0) return false;
     // Readable, with nothing to read: the read says why.
     unsigned char byte = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    const ssize_t got = ::read(inputFd(), &byte, 1);
     if (got == 1) {
         ::ungetch(byte);  // it came after all
         return false;
@@ -205,11 +285,7 @@ std::optional<MouseEvent> TerminalScreen::mouse() {
     return mouse;
 }
 
-void TerminalScreen::resize() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        ::resize_term(std::min<int>(size.ws_row, maxRows), std::min<int>(size.ws_col, maxCols));
-}
+void TerminalScreen::resize() { resizeTo(terminalSize()); }
 
 void TerminalScreen::suspend() {
     ::endwin();
@@ -221,8 +297,19 @@ void TerminalScreen::resume() {
     // From a screen ncurses knows to be given back, its own way back: the
     // program's terminal modes, the alternate screen, the mouse.
     if (!::isendwin()) ::endwin();
-    ::doupdate();
+    resize();  // the terminal may have been resized meanwhile
+    update();
     setModes();  // the keypad, which that way back leaves off
+}
+
+// After endwin, the size ncurses reads first is the one it holds.
+void TerminalScreen::update() {
+    if (!::isendwin()) {
+        ::doupdate();
+        return;
+    }
+    const SizeForNcurses told(ncursesSize());
+    ::doupdate();
 }
 
 void TerminalScreen::beep() { ::beep(); }

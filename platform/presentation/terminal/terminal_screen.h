@@ -4,6 +4,7 @@
 // that ends the process gives it back too (signals.h).
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,9 @@ struct MouseEvent {
 class TerminalScreen {
 public:
     // The most cells handed to ncurses, which keeps sizes in a short and
-    // memory for every cell; a larger terminal shows what lies beyond blank.
+    // memory for every cell, wherever it learns a size: at the start, on a
+    // resize, and as it takes the terminal back after a stop.  A larger
+    // terminal shows what lies beyond blank.
     static constexpr int maxCols = 1000;
     static constexpr int maxRows = 1000;
 
@@ -54,7 +57,8 @@ public:
     // The event behind a KEY_MOUSE.
     std::optional<MouseEvent> mouse();
 
-    // Follows the terminal's new size, up to maxCols by maxRows.
+    // Follows the terminal's new size, up to maxCols by maxRows, when there
+    // is memory to show it; otherwise the screen keeps the size it has.
     void resize();
     void show(const Canvas &canvas, bool repaintAll);
     void beep();
@@ -70,10 +74,13 @@ private:
     TerminalScreen() = default;
     void setModes();
     void setUpColours();
+    void update();  // doupdate, at the size ncurses holds
     std::string restoreBytes() const;
+    int inputFd() const;
 
     std::unique_ptr<SignalPipe> signals_;
     ::screen *screen_ = nullptr;
+    std::FILE *input_ = nullptr;  // the terminal, opened again not to block
     std::string undecoded_;  // bytes read of a character not yet whole
     bool unicode_ = false;
     bool colours_ = false;

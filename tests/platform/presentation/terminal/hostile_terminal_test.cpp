@@ -3,7 +3,10 @@
 // signal in the middle, every signal that ends a process, and stops that do
 // or cannot happen.  Each time the program goes on, or ends and gives the
 // terminal back as it found it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +30,20 @@ std::string repeated(const std::string &text, int times) {
     return all;
 }
 
+// The most resident memory the program may take at any size: it holds at
+// most 1,000 x 1,000 cells (some 155 MB there); 10,000 x 10,000 took 6.6 GB
+// before.  The sanitizers add their shadow and keep what is freed a while.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long mostResidentMb = 1024;
+#else
+constexpr long mostResidentMb = 256;
+#endif
+
 // The sizes are what the pane's terminal reports, beyond what tmux itself
 // can be made: the pane shows the corner of what the program drew for them.
 // A pane too small for the window says on its last row what size the
-// program last drew for.
+// program last drew for.  A size set while the program is stopped is the
+// one it finds as it takes the terminal back after `fg`.
 TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalSize) {
     ASSERT_NO_FATAL_FAILURE(start(ofSize(50, 20)));
     ASSERT_TRUE(session_->waitForText("(it is 50x20)")) << session_->screen();
@@ -38,21 +51,51 @@ TEST_F(TerminalProgram, SizesPastWhatNcursesHoldsAreCutAndItDrawsAgainAtANormalS
     const std::optional<std::string> home = answered({"BTab", "Home"});
     ASSERT_TRUE(home);
     const std::string top = beforeListRows(*home);
-    const std::vector<std::pair<int, int>> sizes{{32768, 20}, {20, 32768}, {32768, 32768},
-                                                 {65535, 65535}, {5000, 5000}, {1001, 1001}};
+    struct Row {
+        int cols, rows;
+        bool whileStopped;
+    };
+    const std::vector<Row> sizes{{32768, 20, false},    {20, 32768, false},   {32768, 32768, false},
+                                 {65535, 65535, false}, {5000, 5000, false},  {1001, 1001, false},
+                                 {32768, 32768, true},  {65535, 20, true},    {20, 40000, true},
+                                 {10000, 10000, true},  {5000, 5000, true},   {1001, 1001, true}};
     bool atEnd = false;
-    for (const auto &[cols, rows] : sizes) {
-        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    for (const Row &row : sizes) {
+        SCOPED_TRACE(std::to_string(row.cols) + "x" + std::to_string(row.rows) +
+                     (row.whileStopped ? " while stopped" : ""));
         const std::string before = session_->screen();
-        setTerminalSize(cols, rows);
-        // Drawn for the new size: the resize is answered before the key.
         atEnd = !atEnd;
-        session_->keys({atEnd ? "End" : "Home"});
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return s != before; })) << before;
-        setTerminalSize(50, 20);
-        ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
-            return s.find("(it is 50x20)") != std::string::npos && (beforeListRows(s) == top) != atEnd;
-        })) << session_->screen();
+        const std::string key = atEnd ? "End" : "Home";
+        if (row.whileStopped) {
+            ASSERT_NO_FATAL_FAILURE(signalProgram(SIGTSTP));
+            ASSERT_NO_FATAL_FAILURE(forgetExitCode());
+            setTerminalSize(row.cols, row.rows);
+            session_->literal("fg; s=$?; echo $s > " + (dir_ / "exit").string());
+            session_->keys({"Enter"});
+            // Drawn again as it came back, for a size other than the pane's:
+            // frames, or the notice of a terminal too short.
+            ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+                const bool drawn = s.find("───") != std::string::npos || s.find("(it is ") != std::string::npos;
+                return programEnded() || (drawn && s.find("(it is 50x20)") == std::string::npos);
+            })) << session_->screen();
+            ASSERT_FALSE(programEnded()) << "it ended as it took the terminal back: " << session_->screen();
+            setTerminalSize(50, 20);
+            ASSERT_TRUE(pressUntil(key, [&](const std::string &s) {
+                return s.find("(it is 50x20)") != std::string::npos && (beforeListRows(s) == top) != atEnd;
+            })) << (programEnded() ? "it ended: " : "") << session_->screen();
+        } else {
+            setTerminalSize(row.cols, row.rows);
+            // Drawn for the new size: the resize is answered before the key.
+            session_->keys({key});
+            ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return s != before; })) << before;
+            setTerminalSize(50, 20);
+            ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+                return s.find("(it is 50x20)") != std::string::npos && (beforeListRows(s) == top) != atEnd;
+            })) << session_->screen();
+        }
+        const long peakMb = programPeakKb() / 1024;
+        EXPECT_GT(peakMb, 0) << "no VmHWM for the program";
+        ASSERT_LT(peakMb, mostResidentMb);
     }
     session_->keys({"C-q"});
     expectEnded(0);
@@ -77,6 +120,96 @@ TEST_F(TerminalProgram, StartsInATerminalPastWhatNcursesHolds) {
         session_->keys({"C-q"});
         expectEnded(0);
     }
+}
+
+// Under a limit on its address space the program runs, or ends with one
+// line that says why, on the shell's own screen once the terminal is
+// given back, and a failing exit code: never an abort, a line wiped with
+// the alternate screen, or a crash.  The limits go from the least its
+// libraries load in (found by halving) up, a step at a time, to one it
+// shows its window in; somewhere between it runs out of memory.  A window
+// that shows is then resized past what it has memory for, and back.
+class LimitedProgram : public TerminalProgram {
+protected:
+    enum class Outcome { NotLoaded, Line, Ran };
+    struct Run {
+        Outcome outcome = Outcome::Line;
+        std::string said;  // the lines between the command and the shell's exit= line
+    };
+
+    void runWithin(long kb, Run &run) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(kb));
+        run = Run{};
+        Start how = ofSize(300, 30);  // the command on one line
+        how.addressSpaceKb = kb;
+        how.windowShows = false;
+        ASSERT_NO_FATAL_FAILURE(start(how));
+        ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
+            return programEnded() || s.find("loaded modules") != std::string::npos;
+        })) << session_->screen();
+        const bool shown = !programEnded();
+        if (shown) {
+            setTerminalSize(1000, 1000);
+            setTerminalSize(300, 30);
+            // Signals are answered before keys: the menu shows once both resizes were.
+            session_->keys({"F10"});
+            ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return programEnded() || infoMenuOpen(s); }))
+                << session_->screen();
+            if (!programEnded()) session_->keys({"Escape", "C-q"});
+        }
+        const int code = awaitExitCode();
+        ASSERT_NE(code, -1) << "the shell never saw the program end: " << session_->screen();
+        expectEnded(code);  // the shell's modes, lines read again
+        const std::string screen = session_->screen();
+        int row = rowWith(screen, "ulimit -v");
+        ASSERT_GE(row, 0) << screen;
+        std::vector<std::string> lines;
+        for (++row; lineOf(screen, row).rfind("exit=", 0) != 0; ++row) {
+            ASSERT_LT(row, 30) << "no exit= line: " << screen;
+            lines.push_back(lineOf(screen, row));
+        }
+        for (const std::string &line : lines) run.said += (run.said.empty() ? "" : " / ") + line;
+        seen_ += std::to_string(kb) + " KiB: exit " + std::to_string(code) + (shown ? ", window shown" : "") +
+                 (run.said.empty() ? "" : ", \"" + run.said + "\"") + "\n";
+        if (code == 127 && run.said.find("error while loading shared libraries") != std::string::npos) {
+            run.outcome = Outcome::NotLoaded;
+        } else if (shown && code == 0 && lines.empty()) {
+            run.outcome = Outcome::Ran;
+        } else {
+            run.outcome = Outcome::Line;
+            EXPECT_NE(code, 0) << seen_;
+            ASSERT_EQ(lines.size(), 1u) << "one line, on the shell's screen:\n" << screen;
+            EXPECT_EQ(lines[0].rfind("tarvelin: ", 0), 0u) << screen;
+        }
+    }
+
+    std::string seen_;  // every run so far
+};
+
+TEST_F(LimitedProgram, UnderAnAddressSpaceLimitItRunsOrEndsWithOneLineAfterGivingTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime reserves terabytes of address space: the program cannot run under "
+                    "RLIMIT_AS in this build";
+#endif
+    constexpr long step = 128;
+    long loads = 512 * 1024, fails = 1024;
+    Run run;
+    ASSERT_NO_FATAL_FAILURE(runWithin(loads, run));
+    ASSERT_NE(run.outcome, Outcome::NotLoaded) << seen_;
+    while (loads - fails > step) {
+        const long middle = (loads + fails) / 2;
+        ASSERT_NO_FATAL_FAILURE(runWithin(middle, run));
+        (run.outcome == Outcome::NotLoaded ? fails : loads) = middle;
+    }
+    bool outOfMemory = false;
+    for (long kb = loads;; kb += step) {
+        ASSERT_LT(kb, loads + 48 * 1024) << "it never showed its window:\n" << seen_;
+        ASSERT_NO_FATAL_FAILURE(runWithin(kb, run));
+        EXPECT_NE(run.outcome, Outcome::NotLoaded) << "loaded at less:\n" << seen_;
+        outOfMemory = outOfMemory || run.said == "tarvelin: out of memory: the program has ended.";
+        if (run.outcome == Outcome::Ran) break;
+    }
+    EXPECT_TRUE(outOfMemory) << "no run ran out of memory:\n" << seen_;
 }
 
 TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
@@ -139,6 +272,48 @@ TEST_F(TerminalProgram, APasteIsDrawnAsItIsWorkedOffAndSIGTERMDoesNotWaitForIt) 
                                 << " bytes of the paste unread";
     EXPECT_TRUE(someOfThePasteWaits()) << "the program read the whole paste before it ended\n" << session_->screen();
     expectEnded(1);
+}
+
+// ncurses reads the rest of a mouse report a byte at a time until a byte
+// ends it.  One cut short is dropped once read, and the next key is read as
+// it is: before, the program waited in that read, and F10 ended the report
+// and was typed as "21~".
+TEST_F(TerminalProgram, AMouseReportCutShortIsDroppedAndTheNextKeyIsReadAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+    session_->bytes("\x1b[<1;2");
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) { return bytesWaiting() == 0; }))
+        << bytesWaiting() << " bytes of the report unread";
+    ASSERT_TRUE(answered({})) << "F10 after the report opened no menu";
+    session_->keys({"C-q"});
+    expectEnded(0);
+}
+
+// An exception that nothing catches, on a thread of its own: the terminal
+// given back first, then the line on the shell's screen, and exit code 1.
+// Before, the words went to the alternate screen and were wiped with it,
+// and the shell said "Aborted".
+TEST_F(TerminalProgram, AnExceptionNothingCatchesEndsItWithOneLineAfterTheTerminalIsGivenBack) {
+    const std::string fifo = (dir_ / "throw").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Start how = ofSize(300, 30);
+    // The sanitizers' runtime, when loaded at all, must come first; here it follows the thrower.
+    how.prefix = "env ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0 LD_PRELOAD=" +
+                 std::string(TERMINAL_TEST_THROWER) + " TARVELIN_TEST_THROW_FIFO=" + fifo + " ";
+    ASSERT_NO_FATAL_FAILURE(start(how));
+    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << "the thrower is not waiting on its FIFO";
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    expectEnded(1);
+    const std::string screen = session_->screen();
+    // The command's last row, then the line, then the shell's exit= line.
+    const int said = rowWith(screen, "tarvelin: ");
+    ASSERT_GT(said, rowWith(screen, "TARVELIN_TEST_THROW_FIFO")) << screen;
+    EXPECT_NE(lineOf(screen, said - 1).find("echo \"exit"), std::string::npos) << screen;
+    EXPECT_EQ(lineOf(screen, said), "tarvelin: ended by an error: thrown on a thread of the test's own.") << screen;
+    EXPECT_EQ(lineOf(screen, said + 1), "exit=1") << screen;
 }
 
 // TERM=linux has ncurses load libgpm for the mouse, which keeps a few bytes;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -81,12 +82,6 @@ bool listShowsItem(const std::string &screen, const ListPlace &list) {
     return listRows(screen, list).find_first_not_of('\n') != std::string::npos;
 }
 
-// The Info menu is open: its one item shows under the menu bar.
-bool infoMenuOpen(const std::string &screen) {
-    const int bar = rowWith(screen, " Info");
-    return bar >= 0 && lineOf(screen, bar + 2).find("About...") != std::string::npos;
-}
-
 std::string readFile(const fs::path &path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -95,6 +90,11 @@ std::string readFile(const fs::path &path) {
 }
 
 }  // namespace
+
+bool infoMenuOpen(const std::string &screen) {
+    const int bar = rowWith(screen, " Info");
+    return bar >= 0 && lineOf(screen, bar + 2).find("About...") != std::string::npos;
+}
 
 bool beforeListFilled(const std::string &screen) { return listShowsItem(screen, beforeList); }
 
@@ -126,8 +126,10 @@ void TerminalProgram::start(const Start &how) {
     fs::remove(dir_ / "exit", ignored);
     // No core files from the signals that would write them.
     const std::string program = how.program.empty() ? std::string(TARVELIN_PROGRAM) : how.program;
-    const std::string run = "sh -c 'ulimit -c 0; echo $$ > " + (dir_ / "pid").string() + "; exec " + how.prefix +
-                            program + "'; s=$?; echo $s > " + (dir_ / "exit").string() + "; echo \"exit=$s\"";
+    const std::string limit = how.addressSpaceKb ? "ulimit -v " + std::to_string(*how.addressSpaceKb) + "; " : "";
+    const std::string run = "sh -c 'ulimit -c 0; " + limit + "echo $$ > " + (dir_ / "pid").string() + "; exec " +
+                            how.prefix + program + "'; s=$?; echo $s > " + (dir_ / "exit").string() +
+                            "; echo \"exit=$s\"";
     testing_support::TmuxOptions options;
     options.environment = how.environment;
     if (!how.fromShell) options.command = run + "; exec sleep 600";
@@ -163,6 +165,13 @@ bool TerminalProgram::programEnded() const {
     if (!std::getline(stat, line)) return true;
     const std::size_t close = line.rfind(')');
     return close == std::string::npos || line.compare(close + 1, 3, " Z ") == 0;
+}
+
+long TerminalProgram::programPeakKb() const {
+    std::ifstream status("/proc/" + std::to_string(programPid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
 }
 
 std::string TerminalProgram::library(const std::string &name) const {
@@ -255,6 +264,11 @@ void TerminalProgram::forgetExitCode() {
     ASSERT_TRUE(session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); }))
         << "the shell never saw the program stop: " << session_->screen();
     fs::remove(dir_ / "exit");
+}
+
+int TerminalProgram::awaitExitCode() {
+    if (!session_->waitFor([&](const std::string &) { return !readFile(dir_ / "exit").empty(); })) return -1;
+    return std::atoi(readFile(dir_ / "exit").c_str());
 }
 
 void TerminalProgram::expectEnded(int exitCode) {

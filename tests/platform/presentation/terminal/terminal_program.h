@@ -40,6 +40,8 @@ std::string beforeListRows(const std::string &screen);
 std::string differencesRows(const std::string &screen);
 // The text of the differences list on the screen's row `row`.
 std::string differencesRow(const std::string &screen, int row);
+// The Info menu is open: its one item shows under the menu bar.
+bool infoMenuOpen(const std::string &screen);
 
 struct Start {
     int cols = 80, rows = 30;
@@ -56,6 +58,9 @@ struct Start {
     std::optional<std::pair<int, int>> reportedSize;
     // Wait for the window to show in the pane.
     bool windowShows = true;
+    // A limit on the program's address space in KiB, as `ulimit -v` sets
+    // it (RLIMIT_AS) in the shell that then runs the program.
+    std::optional<long> addressSpaceKb;
 };
 
 inline Start ofSize(int cols, int rows) {
@@ -77,6 +82,8 @@ protected:
     void signalProgram(int signal);
     // Whether its process has ended: gone, or a zombie its shell has yet to reap.
     bool programEnded() const;
+    // The most resident memory its process has held so far (VmHWM), or 0.
+    long programPeakKb() const;
     // A copy of the probe library under `name`, for a child to load.  Made
     // before the program starts, it is a file of its own to the program,
     // which knows a file by its device and inode: one made after the first
@@ -97,6 +104,8 @@ protected:
     // The exit code once the shell has written it; forgets it, for a shell
     // that sees the program stop and end.
     void forgetExitCode();
+    // The exit code once the shell has written it; -1 if it never did.
+    int awaitExitCode();
 
     // The screen once the program has answered `keys` and drawn what they
     // did.  A drawing reaches the terminal in many writes, and a capture may
