@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/builtin_classes.h"
 #include "presentation/headless.h"
 #include "program_instance.h"
 #include "resource.h"
@@ -30,7 +31,7 @@ public:
 };
 
 TEST(BaseUnits, AWindowGoesByTheDialogItLiesInOrElseTheSystemFont) {
-    platform::WindowSystem system(std::make_unique<SizedFonts>());
+    platform::WindowSystem system(std::make_unique<SizedFonts>(), platform::builtInClasses());
     const HINSTANCE instance = testing_support::loadProgramInstanceWithFont(6, "Helv");
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
