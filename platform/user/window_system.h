@@ -1,7 +1,7 @@
-// The window system of one process: its handle tables, its classes, the
-// message queue, the focus, the presentation that shows it all, and the
-// state of the platform's other parts (system_part.h).  One exists at a
-// time; the start-up code makes it, and each test makes its own.
+// The window system of one process: its handle tables, its GDI, its
+// classes, the message queue, the focus, the presentation that shows it
+// all, and the state of the platform's other parts (system_part.h).  One
+// exists at a time; the start-up code makes it, and each test makes its own.
 #pragma once
 
 #include <windows.h>
@@ -41,9 +41,9 @@ struct Cursor {
 
 class WindowSystem {
 public:
-    // USER registers its own dialog class; the built-in controls' classes
-    // come from above it: the maker of the system passes them
-    // (controls/builtin_classes.h), and they are registered first.
+    // The classes of the built-in controls come from above USER: whoever
+    // makes the system passes them (controls/builtin_classes.h).  USER adds
+    // its own dialog class after them.
     WindowSystem(std::unique_ptr<Presentation> presentation, std::vector<WindowClass> builtInClasses);
     ~WindowSystem();
     WindowSystem(const WindowSystem &) = delete;
