@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/builtin_classes.h"
 #include "controls/button.h"
 #include "controls/listbox.h"
 #include "presentation/headless.h"
@@ -71,7 +72,7 @@ protected:
         return text;
     }
 
-    platform::WindowSystem system_{std::make_unique<platform::HeadlessPresentation>()};
+    platform::WindowSystem system_{std::make_unique<platform::HeadlessPresentation>(), platform::builtInClasses()};
     HINSTANCE instance_ = 0;
     HWND main_ = 0;
     ViewState view_;
