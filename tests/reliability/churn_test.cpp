@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
 #include "compare.h"
+#include "entries.h"
 #include "host_window.h"
 #include "scale.h"
 #include "support/text.h"
@@ -142,18 +144,22 @@ void checkWalk(long snapshot) {
 }
 
 // A module list as the program keeps it: sorted names of 1 to 9 bytes, each
-// with a usage count of at least 1.
+// with a usage count of at least 1.  An item is its name as a column (a tab
+// or a backslash in it escaped, as other tests' files have them).
 void checkList(HWND window, int listId, long snapshot) {
     const LRESULT count = SendDlgItemMessage(window, listId, LB_GETCOUNT, 0, 0);
     ASSERT_GT(count, 0) << "snapshot " << snapshot;
     std::string previous;
     for (LRESULT i = 0; i < count; ++i) {
-        const std::string name = textOf(window, listId, i);
-        ASSERT_TRUE(!name.empty() && name.size() <= 9) << "snapshot " << snapshot << " item " << i;
-        ASSERT_LE(platform::compareNoCase(previous, name), 0) << "snapshot " << snapshot << " item " << i;
+        const std::string item = textOf(window, listId, i);
+        std::string unescaped = item;
+        UnescapeColumn(unescaped.data());
+        const std::string_view name(unescaped.c_str());
+        ASSERT_TRUE(!name.empty() && name.size() <= 9) << "snapshot " << snapshot << " item " << i << ": " << item;
+        ASSERT_LE(platform::compareNoCase(previous, item), 0) << "snapshot " << snapshot << " item " << i;
         const LRESULT usage = SendDlgItemMessage(window, listId, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-        ASSERT_GE(usage & 0xFFFF, 1) << "snapshot " << snapshot << " " << name;
-        previous = name;
+        ASSERT_GE(usage & 0xFFFF, 1) << "snapshot " << snapshot << " " << item;
+        previous = item;
     }
 }
 
