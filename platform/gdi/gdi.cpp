@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "gdi/measure.h"
 #include "user/window_system.h"
 
 using namespace platform;
@@ -17,6 +18,11 @@ DeviceContext *contextOf(HDC hdc) { return WindowSystem::current().deviceContext
 short clampShort(int value) { return static_cast<short>(std::clamp(value, -32768, 32767)); }
 
 }  // namespace
+
+int platform::textExtent(HDC hdc, std::string_view text) {
+    const DeviceContext *dc = contextOf(hdc);
+    return dc != nullptr ? WindowSystem::current().presentation().textWidth(dc->font, text) : 0;
+}
 
 extern "C" {
 
@@ -59,9 +65,8 @@ BOOL WINAPI GetTextMetrics(HDC hdc, TEXTMETRIC FAR *lptm) {
 DWORD WINAPI GetTextExtent(HDC hdc, LPCSTR lpszString, int cbString) {
     const DeviceContext *dc = contextOf(hdc);
     if (dc == nullptr || lpszString == nullptr || cbString < 0) return 0;
-    Presentation &presentation = WindowSystem::current().presentation();
-    const int width = presentation.textWidth(dc->font, std::string_view(lpszString, static_cast<std::size_t>(cbString)));
-    const int height = presentation.metrics(dc->font).height;
+    const int width = textExtent(hdc, std::string_view(lpszString, static_cast<std::size_t>(cbString)));
+    const int height = WindowSystem::current().presentation().metrics(dc->font).height;
     return static_cast<DWORD>(MAKELONG(std::clamp(width, 0, 0xFFFF), std::clamp(height, 0, 0xFFFF)));
 }
 

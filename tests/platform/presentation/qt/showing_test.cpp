@@ -208,11 +208,11 @@ TEST_F(Showing, ListsShowWholeRowsUnlessToldNotTo) {
         SCOPED_TRACE(id);
         auto *list = widgetAs<ListBoxWidget>(id);
         ASSERT_NE(list, nullptr);
-        const auto *state = platform::listBoxState(item(id));
+        const int itemHeight = SendMessage(item(id), LB_GETITEMHEIGHT, 0, 0);
         const int shown = list->viewport()->height();
         EXPECT_GT(shown, 0);
-        EXPECT_EQ(shown % state->itemHeight, 0) << "a row cut at the bottom: " << shown << " of rows " << state->itemHeight;
-        EXPECT_EQ(platform::visibleRows(item(id)) * state->itemHeight, shown) << "the list pages by the rows shown";
+        EXPECT_EQ(shown % itemHeight, 0) << "a row cut at the bottom: " << shown << " of rows " << itemHeight;
+        EXPECT_EQ(platform::visibleRows(item(id)) * itemHeight, shown) << "the list pages by the rows shown";
         EXPECT_EQ(list->height(), platform::WindowSystem::current().window(item(id))->rect.height);
         EXPECT_TRUE(list->verticalScrollBar()->isVisible());
     }
@@ -222,7 +222,7 @@ TEST_F(Showing, ListsShowWholeRowsUnlessToldNotTo) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(platform::WindowSystem::current().window(loose)->rect.height, 75);
     EXPECT_EQ(list->height(), 75);
-    EXPECT_NE(list->viewport()->height() % platform::listBoxState(loose)->itemHeight, 0) << "its last row shows in part";
+    EXPECT_NE(list->viewport()->height() % SendMessage(loose, LB_GETITEMHEIGHT, 0, 0), 0) << "its last row shows in part";
 }
 
 TEST_F(Showing, ListScrollBarsFollowTheList) {
