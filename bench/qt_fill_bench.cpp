@@ -15,6 +15,7 @@
 #include <string>
 
 #include "compare.h"
+#include "controls/builtin_classes.h"
 #include "presentation/headless.h"
 #include "presentation/qt/qt_option.h"
 #include "presentation/qt/qt_presentation.h"
@@ -55,7 +56,7 @@ void fill(benchmark::State &state, bool qt, int size) {
             platform::qt::makeQtPresentation(qtArgc, qtArgv, platform::ModuleNames{"TARVELIN", "Tarvelin"}).value();
     else
         presentation = std::make_unique<platform::HeadlessPresentation>();
-    platform::WindowSystem system(std::move(presentation));
+    platform::WindowSystem system(std::move(presentation), platform::builtInClasses());
     platform::toolhelp::ScopedModuleTable table(bench::moduleTable(size, "mq"));
 
     WNDCLASS wc{};

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "controls/builtin_classes.h"
 #include "program/stdin_presentation.h"
 #include "startup/module_image.h"
 #include "support/module_tables.h"
@@ -22,7 +23,7 @@ int main(int argc, char **argv) {
     // The table goes into the window system's module list, so the system comes first.
     auto presentation = std::make_unique<bench::StdinPresentation>();
     bench::StdinPresentation &input = *presentation;
-    platform::WindowSystem system(std::move(presentation));
+    platform::WindowSystem system(std::move(presentation), platform::builtInClasses());
     std::optional<platform::toolhelp::ScopedModuleTable> table;
     for (int i = 1; i < argc; ++i) {
         const char *option = "--modules=";

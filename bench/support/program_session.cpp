@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "controls/builtin_classes.h"
 #include "globals.h"
 #include "presentation/headless.h"
 #include "startup/module_image.h"
@@ -16,7 +17,7 @@ namespace bench {
 int runProgram(const std::function<void()> &whileShown) {
     auto presentation = std::make_unique<platform::HeadlessPresentation>();
     presentation->whenIdle(whileShown);
-    platform::WindowSystem system(std::move(presentation));
+    platform::WindowSystem system(std::move(presentation), platform::builtInClasses());
     const std::span<const std::uint8_t> bytes(moduleResourcesBegin,
                                               static_cast<std::size_t>(moduleResourcesEnd - moduleResourcesBegin));
     auto instance = system.loadInstance(moduleName, bytes);

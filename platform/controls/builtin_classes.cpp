@@ -18,7 +18,6 @@ constexpr BuiltInClass builtIns[] = {
     {"BUTTON", ButtonWndProc, CS_HREDRAW | CS_VREDRAW},
     {"LISTBOX", ListBoxWndProc, 0},
     {"STATIC", StaticWndProc, 0},
-    {dialogClassName, DefDlgProc, 0},
 };
 
 }  // namespace
@@ -30,7 +29,6 @@ std::vector<WindowClass> builtInClasses() {
         windowClass.name = builtIn.name;
         windowClass.proc = builtIn.proc;
         windowClass.style = builtIn.style;
-        if (builtIn.proc == DefDlgProc) windowClass.windowExtra = DLGWINDOWEXTRA;
         classes.push_back(std::move(windowClass));
     }
     return classes;

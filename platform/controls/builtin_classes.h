@@ -1,4 +1,5 @@
-// The window classes every window system has from the start.
+// The classes of the built-in controls, which every window system has from
+// its start: its maker passes them to it (user/window_system.h).
 #pragma once
 
 #include <vector>

@@ -52,6 +52,29 @@ struct ListBoxState final : ControlState {
 
 namespace {
 
+// The list's device context for a scope: its font, measured through GDI.
+class ListDC {
+public:
+    explicit ListDC(HWND list) : list_(list), hdc_(GetDC(list)) {}
+    ~ListDC() {
+        if (hdc_ != 0) ReleaseDC(list_, hdc_);
+    }
+    ListDC(const ListDC &) = delete;
+    ListDC &operator=(const ListDC &) = delete;
+
+    // The font's metrics; all zero when there is no device context.
+    TEXTMETRIC metrics() const {
+        TEXTMETRIC tm{};
+        if (hdc_ != 0) GetTextMetrics(hdc_, &tm);
+        return tm;
+    }
+    int extent(std::string_view text) const { return textExtent(hdc_, text); }
+
+private:
+    HWND list_;
+    HDC hdc_;
+};
+
 // What LB_SETTABSTOPS with no stops means: one every 32 dialog units.
 constexpr int defaultTabSpacing = 32;
 
@@ -115,7 +138,7 @@ bool mayReachPast(const ListBoxState &state, std::string_view item, int width) {
 // (columns only move right) and that column's width.
 int widestItem(HWND hwnd, const ListBoxState &state) {
     if (state.widest.known && state.widest.revision == state.items.revision()) return state.widest.width;
-    const WindowDC dc(hwnd);
+    const ListDC dc(hwnd);
     const std::optional<ListBoxView> view = ListBoxView::of(hwnd);
     const int baseUnitX = dialogBaseUnits(hwnd).x;
     const ColumnMeasure measure{[&dc](std::string_view piece) { return dc.extent(piece); },
@@ -172,7 +195,7 @@ void itemErased(ListBoxState &state, int at) {
 
 // The font's measures, through GDI as every text is measured.
 void measureFont(HWND hwnd, ListBoxState &state) {
-    const TEXTMETRIC tm = WindowDC(hwnd).metrics();
+    const TEXTMETRIC tm = ListDC(hwnd).metrics();
     state.itemHeight = std::max(1, static_cast<int>(tm.tmHeight));
     state.charWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth));
     state.maxCharWidth = std::max(state.charWidth, static_cast<int>(tm.tmMaxCharWidth));

@@ -1,19 +1,32 @@
 // Device contexts and text measurement.  A device context carries the font
-// of its window; the presentation measures text in that font.
-#include <windows.h>
+// of its window (USER's GetDC puts it there); text is measured in that font.
+#include "gdi/gdi.h"
+#include "gdi/measure.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "gdi/measure.h"
-#include "user/window_system.h"
+namespace platform {
+
+Gdi::Gdi(TextMeasure &measure) : measure_(measure) { current_ = this; }
+
+Gdi::~Gdi() { current_ = nullptr; }
+
+void Gdi::noneExists() {
+    std::fputs("platform: no window system exists\n", stderr);
+    std::abort();
+}
+
+}  // namespace platform
 
 using namespace platform;
 
 namespace {
 
-DeviceContext *contextOf(HDC hdc) { return WindowSystem::current().deviceContexts().get(hdc); }
+DeviceContext *contextOf(HDC hdc) { return Gdi::current().deviceContexts().get(hdc); }
 
 short clampShort(int value) { return static_cast<short>(std::clamp(value, -32768, 32767)); }
 
@@ -21,29 +34,15 @@ short clampShort(int value) { return static_cast<short>(std::clamp(value, -32768
 
 int platform::textExtent(HDC hdc, std::string_view text) {
     const DeviceContext *dc = contextOf(hdc);
-    return dc != nullptr ? WindowSystem::current().presentation().textWidth(dc->font, text) : 0;
+    return dc != nullptr ? Gdi::current().textWidth(dc->font, text) : 0;
 }
 
 extern "C" {
 
-HDC WINAPI GetDC(HWND hwnd) {
-    WindowSystem &system = WindowSystem::current();
-    auto context = std::make_unique<DeviceContext>();
-    if (hwnd != 0) {
-        const Window *w = system.window(hwnd);
-        if (w == nullptr) return 0;
-        context->window = hwnd;
-        context->font = w->font;
-    }
-    return system.deviceContexts().add(std::move(context));
-}
-
-int WINAPI ReleaseDC(HWND, HDC hdc) { return WindowSystem::current().deviceContexts().remove(hdc) ? 1 : 0; }
-
 BOOL WINAPI GetTextMetrics(HDC hdc, TEXTMETRIC FAR *lptm) {
     const DeviceContext *dc = contextOf(hdc);
     if (dc == nullptr || lptm == nullptr) return FALSE;
-    const FontMetrics m = WindowSystem::current().presentation().metrics(dc->font);
+    const FontMetrics m = Gdi::current().metrics(dc->font);
     std::memset(lptm, 0, sizeof *lptm);
     lptm->tmHeight = clampShort(m.height);
     lptm->tmAscent = clampShort(m.ascent);
@@ -66,7 +65,7 @@ DWORD WINAPI GetTextExtent(HDC hdc, LPCSTR lpszString, int cbString) {
     const DeviceContext *dc = contextOf(hdc);
     if (dc == nullptr || lpszString == nullptr || cbString < 0) return 0;
     const int width = textExtent(hdc, std::string_view(lpszString, static_cast<std::size_t>(cbString)));
-    const int height = WindowSystem::current().presentation().metrics(dc->font).height;
+    const int height = Gdi::current().metrics(dc->font).height;
     return static_cast<DWORD>(MAKELONG(std::clamp(width, 0, 0xFFFF), std::clamp(height, 0, 0xFFFF)));
 }
 

@@ -4,7 +4,7 @@
 // characters), and records that the font fills in start from it.
 #pragma once
 
-#include "presentation/presentation.h"
+#include "gdi/font.h"
 
 namespace platform {
 

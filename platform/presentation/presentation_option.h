@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "presentation/presentation.h"
 #include "support/result.h"
+#include "user/presentation.h"
 
 namespace platform {
 

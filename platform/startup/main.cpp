@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 
+#include "controls/builtin_classes.h"
 #include "presentation/presentation_option.h"
 #include "resources/resource_set.h"
 #include "startup/module_image.h"
@@ -75,7 +76,7 @@ int run(int argc, char **argv, std::string &refusal) {
         return 1;
     }
 
-    platform::WindowSystem system(std::move(*shown));
+    platform::WindowSystem system(std::move(*shown), platform::builtInClasses());
     platform::toolhelp::ModuleList::current().adoptHost(std::move(hostModules));
     auto instance = system.loadInstance(moduleName, resources);
     if (!instance) {

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "presentation/presentation.h"
+#include "gdi/font.h"
+#include "user/presentation.h"
 #include "user/window.h"
 
 namespace platform {

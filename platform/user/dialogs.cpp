@@ -1,7 +1,7 @@
 // The dialog manager: windows made from dialog templates, modeless and modal.
 #include <windows.h>
 
-#include "presentation/presentation.h"
+#include "gdi/gdi.h"
 #include "resources/resource_file.h"
 #include "user/create_window.h"
 #include "user/dialog_keys.h"
@@ -40,7 +40,7 @@ HWND createDialog(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLGP
 
     FontSpec font;
     if (dialogTemplate.hasFont) font = FontSpec{dialogTemplate.faceName, dialogTemplate.pointSize, false};
-    const FontMetrics metrics = system.presentation().metrics(font);
+    const FontMetrics metrics = system.gdi().metrics(font);
     auto state = std::make_unique<DialogState>();
     state->proc = proc;
     state->modal = modal;
@@ -192,7 +192,7 @@ LRESULT WINAPI DefDlgProc(HWND hwndDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 }
 
 LONG WINAPI GetDialogBaseUnits(void) {
-    const FontMetrics metrics = WindowSystem::current().presentation().metrics(FontSpec{});
+    const FontMetrics metrics = Gdi::current().metrics(FontSpec{});
     return MAKELONG(metrics.averageWidth, metrics.height);
 }
 

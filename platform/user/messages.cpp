@@ -58,7 +58,7 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(w->text.size());
 
     case WM_SETFONT:
-        if (const FontSpec *font = WindowSystem::current().fonts().get(wParam))
+        if (const FontSpec *font = WindowSystem::current().gdi().fonts().get(wParam))
             w->font = *font;
         else
             w->font = FontSpec{};

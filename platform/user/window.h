@@ -10,8 +10,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "gdi/font.h"
 #include "gdi/system_font.h"
-#include "presentation/presentation.h"
 
 namespace platform {
 

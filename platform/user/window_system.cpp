@@ -4,20 +4,24 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "controls/builtin_classes.h"
 #include "support/text.h"
 #include "user/window_tree.h"
 
 namespace platform {
 
-WindowSystem::WindowSystem(std::unique_ptr<Presentation> presentation)
-    : presentation_(std::move(presentation)) {
+WindowSystem::WindowSystem(std::unique_ptr<Presentation> presentation, std::vector<WindowClass> builtInClasses)
+    : presentation_(std::move(presentation)), gdi_(*presentation_) {
     if (current_ != nullptr) {
         std::fputs("platform: a second window system was made while one exists\n", stderr);
         std::abort();
     }
     current_ = this;
-    registerBuiltInClasses();
+    for (WindowClass &builtIn : builtInClasses) registerClass(std::move(builtIn));
+    WindowClass dialogClass;
+    dialogClass.name = dialogClassName;
+    dialogClass.proc = DefDlgProc;
+    dialogClass.windowExtra = DLGWINDOWEXTRA;
+    registerClass(std::move(dialogClass));
 }
 
 WindowSystem::~WindowSystem() {
@@ -34,10 +38,6 @@ WindowSystem::~WindowSystem() {
 void WindowSystem::noneExists() {
     std::fputs("platform: no window system exists\n", stderr);
     std::abort();
-}
-
-void WindowSystem::registerBuiltInClasses() {
-    for (WindowClass &builtIn : builtInClasses()) registerClass(std::move(builtIn));
 }
 
 Result<HINSTANCE> WindowSystem::loadInstance(std::string moduleName,

@@ -1,7 +1,7 @@
-// The window system of one process: its handle tables, its classes, the
-// message queue, the focus, the presentation that shows it all, and the
-// state of the platform's other parts (system_part.h).  One exists at a
-// time; the start-up code makes it, and each test makes its own.
+// The window system of one process: its handle tables, its GDI, its
+// classes, the message queue, the focus, the presentation that shows it
+// all, and the state of the platform's other parts (system_part.h).  One
+// exists at a time; the start-up code makes it, and each test makes its own.
 #pragma once
 
 #include <windows.h>
@@ -14,9 +14,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "presentation/presentation.h"
+#include "gdi/gdi.h"
 #include "resources/resource_file.h"
-#include "user/handle_table.h"
+#include "support/handle_table.h"
+#include "user/presentation.h"
 #include "user/system_part.h"
 #include "user/window.h"
 
@@ -30,12 +31,6 @@ struct Instance {
     std::vector<std::pair<resources::ResourceName, HICON>> loadedIcons;  // LoadIcon hands out one handle per icon
 };
 
-struct DeviceContext {
-    HWND window = 0;
-    FontSpec font;
-    bool painting = false;  // made by BeginPaint
-};
-
 struct Menu {
     resources::MenuTemplate menu;
 };
@@ -46,7 +41,10 @@ struct Cursor {
 
 class WindowSystem {
 public:
-    explicit WindowSystem(std::unique_ptr<Presentation> presentation);
+    // The classes of the built-in controls come from above USER: whoever
+    // makes the system passes them (controls/builtin_classes.h).  USER adds
+    // its own dialog class after them.
+    WindowSystem(std::unique_ptr<Presentation> presentation, std::vector<WindowClass> builtInClasses);
     ~WindowSystem();
     WindowSystem(const WindowSystem &) = delete;
     WindowSystem &operator=(const WindowSystem &) = delete;
@@ -61,6 +59,8 @@ public:
     static bool exists() { return current_ != nullptr; }
 
     Presentation &presentation() { return *presentation_; }
+    // Its device contexts and fonts, and text measured by the presentation.
+    Gdi &gdi() { return gdi_; }
 
     // Registers a module whose resources come from a compiled resource
     // file, or fails with the reader's reason.
@@ -85,9 +85,7 @@ public:
     HandleTable<Window> &windows() { return windows_; }
     HandleTable<resources::IconImage> &icons() { return icons_; }
     HandleTable<Menu> &menus() { return menus_; }
-    HandleTable<DeviceContext> &deviceContexts() { return deviceContexts_; }
     HandleTable<Cursor> &cursors() { return cursors_; }
-    HandleTable<FontSpec> &fonts() { return fonts_; }
 
     // ---- Focus and activation
     HWND focus() const { return focus_; }
@@ -130,19 +128,17 @@ public:
 
 private:
     [[noreturn]] static void noneExists();
-    void registerBuiltInClasses();
     SystemPart *findPart(const std::type_info &type) const;
     SystemPart &addPart(std::unique_ptr<SystemPart> part);
 
     static inline WindowSystem *current_ = nullptr;
     std::unique_ptr<Presentation> presentation_;
+    Gdi gdi_;  // measures with the presentation, so it ends first
     HandleTable<Window> windows_;
     HandleTable<Instance> instances_;
     HandleTable<resources::IconImage> icons_;
     HandleTable<Menu> menus_;
-    HandleTable<DeviceContext> deviceContexts_;
     HandleTable<Cursor> cursors_;
-    HandleTable<FontSpec> fonts_;
     std::vector<std::unique_ptr<WindowClass>> classes_;
     ATOM nextClassAtom_ = 0xC000;  // where registered class atoms start on the platform
     std::deque<MSG> queue_;

@@ -28,7 +28,7 @@ set(TARVELIN_ICON_SIZES 16 22 24 32 48 64 128 256)
 add_executable(tarvelin_icon_png ${linux_dir}/icon_png.cpp)
 # A build tool of the platform's, not program code: it reads the resources
 # through the platform's reader.
-target_link_libraries(tarvelin_icon_png PRIVATE tarvelin_module_image tarvelin_qt_icon tarvelin_resource_ids)
+target_link_libraries(tarvelin_icon_png PRIVATE tarvelin_layer_startup tarvelin_module_image tarvelin_qt_icon tarvelin_resource_ids)
 tarvelin_warnings(tarvelin_icon_png)
 
 set(icon_files)

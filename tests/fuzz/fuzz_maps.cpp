@@ -112,8 +112,8 @@ bool sameEntry(const MODULEENTRY &entry, const th::ModuleRecord &r) {
 }
 
 void checkToolhelp(const std::vector<th::ModuleRecord> &rows) {
-    // TOOLHELP's module list is its window system's.
-    platform::WindowSystem system(std::make_unique<platform::HeadlessPresentation>());
+    // TOOLHELP's module list is its window system's, which needs no control here.
+    platform::WindowSystem system(std::make_unique<platform::HeadlessPresentation>(), {});
     th::ScopedModuleSource source(std::make_unique<FixedSource>(rows));
     MODULEENTRY entry;
     std::memset(&entry, 0x5A, sizeof entry);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/builtin_classes.h"
+
 namespace testing_support {
 
 HeadlessSystem::HeadlessSystem() : HeadlessSystem(std::make_unique<platform::HeadlessPresentation>(), std::nullopt) {}
@@ -12,7 +14,7 @@ HeadlessSystem::HeadlessSystem(std::vector<ModuleRecord> modules)
 
 HeadlessSystem::HeadlessSystem(std::unique_ptr<platform::HeadlessPresentation> presentation,
                                std::optional<std::vector<ModuleRecord>> modules)
-    : presentation_(presentation.get()), system_(std::make_unique<platform::WindowSystem>(std::move(presentation))) {
+    : presentation_(presentation.get()), system_(std::make_unique<platform::WindowSystem>(std::move(presentation), platform::builtInClasses())) {
     if (modules) table_.emplace(std::move(*modules));
 }
 

@@ -40,4 +40,24 @@ private:
     platform::FontMetrics font_;
 };
 
+// The headless presentation, except that a named font is as many pixels
+// across on average, and for each character, as it has points, and twice
+// that and one high: a template's font then has base units of its own, and
+// text measured in another font than the one asked for shows.
+class PointSizedPresentation : public platform::HeadlessPresentation {
+public:
+    platform::FontMetrics metrics(const platform::FontSpec &font) override {
+        platform::FontMetrics m = HeadlessPresentation::metrics(font);
+        if (font.isSystemFont()) return m;
+        m.averageWidth = font.pointSize;
+        m.maxWidth = font.pointSize;
+        m.height = 2 * font.pointSize + 1;
+        return m;
+    }
+    int textWidth(const platform::FontSpec &font, std::string_view text) override {
+        if (font.isSystemFont()) return HeadlessPresentation::textWidth(font, text);
+        return static_cast<int>(text.size()) * font.pointSize;
+    }
+};
+
 }  // namespace testing_support

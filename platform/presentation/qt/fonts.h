@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "presentation/presentation.h"
+#include "gdi/font.h"
 
 namespace platform::qt {
 

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "presentation/presentation.h"
 #include "presentation/qt/accessibility.h"
 #include "presentation/qt/fonts.h"
+#include "user/presentation.h"
 
 class QApplication;
 

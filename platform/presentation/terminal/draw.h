@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "presentation/presentation.h"
+#include "user/presentation.h"
 #include "presentation/terminal/canvas.h"
 #include "presentation/terminal/menu_model.h"
 

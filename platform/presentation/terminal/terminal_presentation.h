@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 
-#include "presentation/presentation.h"
 #include "presentation/shown_signal.h"
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/terminal_input.h"
 #include "presentation/terminal/terminal_screen.h"
+#include "user/presentation.h"
 
 namespace platform::terminal {
 

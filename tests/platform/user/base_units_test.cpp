@@ -7,30 +7,17 @@
 #include <memory>
 #include <vector>
 
-#include "presentation/headless.h"
+#include "controls/builtin_classes.h"
 #include "program_instance.h"
 #include "resource.h"
+#include "sized_font.h"
 #include "user/base_units.h"
 #include "user/window_system.h"
 
 namespace {
 
-// The headless presentation, except that a named font is as many pixels
-// across on average as it has points, and twice that and one high: a
-// template's font then has base units of its own.
-class SizedFonts : public platform::HeadlessPresentation {
-public:
-    platform::FontMetrics metrics(const platform::FontSpec &font) override {
-        platform::FontMetrics m = HeadlessPresentation::metrics(font);
-        if (font.isSystemFont()) return m;
-        m.averageWidth = font.pointSize;
-        m.height = 2 * font.pointSize + 1;
-        return m;
-    }
-};
-
 TEST(BaseUnits, AWindowGoesByTheDialogItLiesInOrElseTheSystemFont) {
-    platform::WindowSystem system(std::make_unique<SizedFonts>());
+    platform::WindowSystem system(std::make_unique<testing_support::PointSizedPresentation>(), platform::builtInClasses());
     const HINSTANCE instance = testing_support::loadProgramInstanceWithFont(6, "Helv");
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;

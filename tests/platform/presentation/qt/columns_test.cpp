@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/builtin_classes.h"
 #include "controls/listbox.h"
 #include "controls/static.h"
 #include "globals.h"
@@ -97,7 +98,7 @@ int runProgram(const FontCase &font) {
     char *argv[] = {name, nullptr};
     auto owned = std::make_unique<QtPresentation>(argc, argv, platform::qt::ApplicationNames{"Tarvelin", "tarvelin"});
     QtPresentation &qt = *owned;
-    platform::WindowSystem system(std::move(owned));
+    platform::WindowSystem system(std::move(owned), platform::builtInClasses());
     platform::toolhelp::ScopedModuleTable table({atStart});
     const HINSTANCE instance = font.points == 0 ? testing_support::loadProgramInstance()
                                                 : testing_support::loadProgramInstanceWithFont(font.points, font.face);

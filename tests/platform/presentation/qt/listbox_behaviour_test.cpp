@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/builtin_classes.h"
 #include "controls/listbox.h"
 #include "list_behaviour.h"
 #include "presentation/qt/list_box_widget.h"
@@ -71,7 +72,7 @@ public:
         auto presentation = std::make_unique<platform::qt::QtPresentation>(
             argc_, argv_, platform::qt::ApplicationNames{"Tarvelin", "tarvelin"});
         presentation_ = presentation.get();
-        system_ = std::make_unique<platform::WindowSystem>(std::move(presentation));
+        system_ = std::make_unique<platform::WindowSystem>(std::move(presentation), platform::builtInClasses());
         activeDriver = this;
         WNDCLASS wc{};
         wc.lpfnWndProc = HostProc;

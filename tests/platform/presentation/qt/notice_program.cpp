@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "controls/builtin_classes.h"
 #include "presentation/qt/qt_presentation.h"
 #include "program_instance.h"
 #include "resource.h"
@@ -44,7 +45,8 @@ int main(int argc, char **argv) {
     first = argv[1];
     second = argv[2];
     platform::WindowSystem system(
-        std::make_unique<platform::qt::QtPresentation>(argc, argv, platform::qt::ApplicationNames{"Tarvelin", "tarvelin"}));
+        std::make_unique<platform::qt::QtPresentation>(argc, argv, platform::qt::ApplicationNames{"Tarvelin", "tarvelin"}),
+        platform::builtInClasses());
     const HINSTANCE instance = testing_support::loadProgramInstance();
     WNDCLASS wc{};
     wc.lpfnWndProc = MainProc;

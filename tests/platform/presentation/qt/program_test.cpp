@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "controls/builtin_classes.h"
 #include "globals.h"
 #include "list_contents.h"
 #include "presentation/qt/button_widget.h"
@@ -141,7 +142,7 @@ int runProgram() {
     char *argv[] = {name, nullptr};
     auto owned = std::make_unique<QtPresentation>(argc, argv, platform::qt::ApplicationNames{"Tarvelin", "tarvelin"});
     QtPresentation &qt = *owned;
-    platform::WindowSystem system(std::move(owned));
+    platform::WindowSystem system(std::move(owned), platform::builtInClasses());
     const HINSTANCE instance = testing_support::loadProgramInstance();
 
     const PrivateLibrary copy;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "controls/builtin_classes.h"
 #include "program_instance.h"
 #include "resource.h"
 
@@ -18,7 +19,7 @@ QtWindows::QtWindows() {
     auto presentation =
         std::make_unique<platform::qt::QtPresentation>(argc_, argv_, platform::qt::ApplicationNames{"Tarvelin", "tarvelin"});
     presentation_ = presentation.get();
-    system_ = std::make_unique<platform::WindowSystem>(std::move(presentation));
+    system_ = std::make_unique<platform::WindowSystem>(std::move(presentation), platform::builtInClasses());
     activeFixture = this;
 
     const HINSTANCE instance = loadProgramInstance();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cells_presentation.h"
+#include "controls/builtin_classes.h"
 #include "controls/listbox.h"
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/layout.h"
@@ -92,7 +93,7 @@ protected:
         auto cells = std::make_unique<testing_support::CellsPresentation>();
         cells_ = cells.get();
         return cells;
-    }()};
+    }(), platform::builtInClasses()};
     HINSTANCE instance_ = 0;
     HWND main_ = 0;
     ViewState view_;

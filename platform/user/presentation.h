@@ -1,37 +1,16 @@
 // What shows the windows to the user: the window system tells it what
-// changed, asks it for font metrics, and waits in it for input.  A
+// changed and waits in it for input, and GDI measures text with it.  A
 // presentation turns what the user does into posted messages (see
 // user/input.h); it never holds control state of its own.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
 #include <string_view>
 
+#include "gdi/font.h"
+
 namespace platform {
-
-// A font as the program asks for it; an empty face is the system font.
-struct FontSpec {
-    std::string face;
-    int pointSize = 0;
-    bool bold = false;
-
-    bool isSystemFont() const { return face.empty(); }
-    bool operator==(const FontSpec &) const = default;
-};
-
-// In pixels; gdi/system_font.h has the system font's.
-struct FontMetrics {
-    int height = 0;  // of a line, internal leading included
-    int ascent = 0;
-    int descent = 0;
-    int internalLeading = 0;
-    int externalLeading = 0;
-    int averageWidth = 0;
-    int maxWidth = 0;
-    int weight = 0;
-};
 
 enum class WindowChange {
     Created,    // the window exists; children follow with their own Created
@@ -48,14 +27,10 @@ enum class WindowChange {
     ModalEnd,
 };
 
-class Presentation {
+// It measures text for GDI too (TextMeasure, gdi/font.h): the fonts are
+// the ones it draws with.
+class Presentation : public TextMeasure {
 public:
-    virtual ~Presentation() = default;
-
-    virtual FontMetrics metrics(const FontSpec &font) = 0;
-    // Width in pixels of `text` (UTF-8) drawn in `font`.
-    virtual int textWidth(const FontSpec &font, std::string_view text) = 0;
-
     virtual void windowChanged(HWND window, WindowChange change) = 0;
 
     // A line from the system itself, not from any window: what it could not
