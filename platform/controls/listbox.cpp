@@ -78,9 +78,6 @@ private:
 // What LB_SETTABSTOPS with no stops means: one every 32 dialog units.
 constexpr int defaultTabSpacing = 32;
 
-// After a column cut short, as every presentation marks it.
-constexpr std::string_view cutMark = "\xE2\x80\xA6";
-
 ListBoxState *stateOf(HWND hwnd) {
     const Window *w = windowOf(hwnd);
     return w != nullptr ? w->controlAs<ListBoxState>() : nullptr;
@@ -126,29 +123,28 @@ int itemAtPoint(HWND hwnd, const ListBoxState &state, int x, int y) {
     return state.items.contains(index) ? index : LB_ERR;
 }
 
-// Whether `item` could be drawn wider than `width`: no character shows as
-// more than four glyphs for each byte it takes (`\xNN`), none wider than the
-// font's widest; columns move an item with tab stops right.
-bool mayReachPast(const ListBoxState &state, std::string_view item, int width) {
-    if (static_cast<long long>(item.size()) * 4 * state.maxCharWidth > width) return true;
-    return state.useTabStops && item.find('\t') != std::string_view::npos;
+// Whether `text`, starting `x` pixels in, could be drawn past `width`: no
+// character shows as more than four glyphs for each byte it takes (`\xNN`),
+// none wider than the font's widest.
+bool mayReachPast(const ListBoxState &state, int x, std::string_view text, int width) {
+    return x + static_cast<long long>(text.size()) * 4 * state.maxCharWidth > width;
 }
 
 // The widest item as the presentation shows it: its last column's start
-// (columns only move right) and that column's width.
+// (columns only move right, and where each starts does not hang on how wide
+// the ones before are) and that column's width.
 int widestItem(HWND hwnd, const ListBoxState &state) {
     if (state.widest.known && state.widest.revision == state.items.revision()) return state.widest.width;
     const ListDC dc(hwnd);
     const std::optional<ListBoxView> view = ListBoxView::of(hwnd);
     const int baseUnitX = dialogBaseUnits(hwnd).x;
-    const ColumnMeasure measure{[&dc](std::string_view piece) { return dc.extent(piece); },
-                                std::max(1, dc.extent(" ")), dc.extent(cutMark)};
+    const ColumnMeasure placing{[](std::string_view) { return 0; }, std::max(1, dc.extent(" ")), 0};
     int widest = 0;
     for (int i = 0; i < state.items.size(); ++i) {
         const std::string_view item = state.items[i].text;
-        if (!mayReachPast(state, item, widest)) continue;
-        const std::vector<ItemColumn> columns = itemColumns(item, *view, baseUnitX, measure);
-        if (!columns.empty()) widest = std::max(widest, columns.back().x + dc.extent(columns.back().text));
+        const bool columns = state.useTabStops && item.find('\t') != std::string_view::npos;
+        const ItemColumn last = columns ? itemColumns(item, *view, baseUnitX, placing).back() : ItemColumn{item, 0, false};
+        if (mayReachPast(state, last.x, last.text, widest)) widest = std::max(widest, last.x + dc.extent(last.text));
     }
     state.widest = {true, state.items.revision(), widest};
     return widest;

@@ -249,4 +249,27 @@ TEST_F(Showing, ListScrollBarsFollowTheList) {
     EXPECT_EQ(diffs->horizontalScrollBar()->maximum(), 3000 - diffs->viewport()->width());
 }
 
+// The viewport's width goes to the list with its height, and again when a
+// vertical bar coming takes width alone: the list scrolls across as far as
+// the viewport leaves room for, and its lines' ends come into view.
+TEST_F(Showing, AListScrollsAcrossByTheWidthItsViewportLeaves) {
+    auto *diffs = widgetAs<ListBoxWidget>(IDC_DIFFS);
+    ASSERT_NE(diffs, nullptr);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETHORIZONTALEXTENT, 3000, 0);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    pump();
+    ASSERT_FALSE(diffs->verticalScrollBar()->isVisible());
+    const int wide = diffs->viewport()->width();
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = "module" + std::to_string(100 + i);
+        SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    pump();
+    pump();
+    ASSERT_TRUE(diffs->verticalScrollBar()->isVisible());
+    ASSERT_LT(diffs->viewport()->width(), wide) << "the bar took its width from the viewport";
+    EXPECT_EQ(platform::ListBoxView::of(item(IDC_DIFFS))->viewWidth(), diffs->viewport()->width());
+    EXPECT_EQ(diffs->horizontalScrollBar()->maximum(), 3000 - diffs->viewport()->width());
+}
+
 }  // namespace
