@@ -11,7 +11,9 @@
 // handled by someone else when the pipe was made are left as they were.
 // An exception that nothing catches (std::terminate, on any thread) puts
 // the terminal back the same way, then runs the terminate handler that was
-// there before, which may say why on the shell's own screen.
+// there before, which may say why on the shell's own screen; so does an
+// exit while the terminal is still the program's (ncurses ends the process
+// when it runs out of memory), which then writes the line it was given.
 #pragma once
 
 #include <termios.h>
@@ -40,8 +42,10 @@ public:
 
     // What gives the terminal back when a signal ends the process at once:
     // the terminal modes from before the program, and the bytes that turn
-    // off what it turned on.  Kept until disarmed.
-    void armRestore(const termios &modes, std::string_view bytes);
+    // off what it turned on; and the line to write after it when the
+    // process exits with the terminal still the program's.  Kept until
+    // disarmed.
+    void armRestore(const termios &modes, std::string_view bytes, std::string_view exitLine);
     void disarmRestore();
 
     // Stops the process as SIGTSTP does by default, and returns once it is

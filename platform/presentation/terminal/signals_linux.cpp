@@ -40,24 +40,30 @@ struct HandlerState {
     termios modes{};
     char bytes[512] = {};
     std::size_t length = 0;
+    char exitLine[256] = {};
+    std::size_t exitLineLength = 0;
     std::terminate_handler previousTerminate = nullptr;
 };
 HandlerState handlerState;
 
-// Once: whatever ends the process after this finds the terminal given back.
-void restoreTerminal() {
-    if (!handlerState.restoreArmed.exchange(false)) return;
-    const char *at = handlerState.bytes;
-    std::size_t left = handlerState.length;
+void writeAll(int fd, const char *at, std::size_t left) {
     while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, at, left);
+        const ssize_t written = ::write(fd, at, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) break;
         at += written;
         left -= static_cast<std::size_t>(written);
     }
+}
+
+// Once: whatever ends the process after this finds the terminal given
+// back.  Whether it was given back now.
+bool restoreTerminal() {
+    if (!handlerState.restoreArmed.exchange(false)) return false;
+    writeAll(STDOUT_FILENO, handlerState.bytes, handlerState.length);
     // TCSANOW: a terminal that stopped reading must not keep the process from ending.
     ::tcsetattr(STDOUT_FILENO, TCSANOW, &handlerState.modes);
+    return true;
 }
 
 extern "C" void onDeadlySignal(int number, siginfo_t *info, void *) {
@@ -88,6 +94,13 @@ extern "C" void onSignal(int number, siginfo_t *info, void *context) {
 
 // An exception nothing catches, on whatever thread: the terminal goes back
 // before the handler that was there says why the program ends.
+// exit() while the terminal is the program's: a library gave up (ncurses
+// does when it runs out of memory), after writing its words to a screen
+// the terminal is about to leave.
+extern "C" void onExit() {
+    if (restoreTerminal()) writeAll(STDERR_FILENO, handlerState.exitLine, handlerState.exitLineLength);
+}
+
 [[noreturn]] void onTerminate() {
     restoreTerminal();
     if (handlerState.previousTerminate != nullptr) handlerState.previousTerminate();
@@ -130,6 +143,8 @@ SignalPipe::SignalPipe() {
         if (::sigaction(number, &action, nullptr) == 0) installed_.push_back(entry);
     }
     handlerState.previousTerminate = std::set_terminate(onTerminate);
+    static const bool exitWatched = std::atexit(onExit) == 0;
+    (void)exitWatched;
 }
 
 SignalPipe::~SignalPipe() {
@@ -161,11 +176,13 @@ std::optional<SignalPipe::Event> SignalPipe::take() {
     }
 }
 
-void SignalPipe::armRestore(const termios &modes, std::string_view bytes) {
+void SignalPipe::armRestore(const termios &modes, std::string_view bytes, std::string_view exitLine) {
     handlerState.restoreArmed.store(false);
     handlerState.modes = modes;
     handlerState.length = std::min(bytes.size(), sizeof handlerState.bytes);
     std::memcpy(handlerState.bytes, bytes.data(), handlerState.length);
+    handlerState.exitLineLength = std::min(exitLine.size(), sizeof handlerState.exitLine);
+    std::memcpy(handlerState.exitLine, exitLine.data(), handlerState.exitLineLength);
     handlerState.restoreArmed.store(true);
 }
 

@@ -8,6 +8,7 @@
 #include <ncursesw/term.h>
 
 #include "presentation/terminal/terminal_presentation.h"
+#include "support/text.h"
 
 namespace platform::terminal {
 
@@ -30,8 +31,8 @@ bool canRunInTerminal(std::string &whyNot, PresentationHold &) {
     return true;
 }
 
-Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &, char **, const ModuleNames &) {
-    auto screen = TerminalScreen::open();
+Result<std::unique_ptr<Presentation>> makeTerminalPresentation(int &, char **, const ModuleNames &module) {
+    auto screen = TerminalScreen::open(lowercase(module.name));
     if (!screen) return Failure{"cannot use the terminal: " + screen.reason()};
     return std::unique_ptr<Presentation>(std::make_unique<TerminalPresentation>(std::move(*screen)));
 }

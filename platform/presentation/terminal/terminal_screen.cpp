@@ -63,6 +63,9 @@ struct Size {
 // What an unknown size, or one there is no memory for, starts as.
 constexpr Size fallbackSize{80, 24};
 
+// Room for ncurses' setup, and then some.
+constexpr std::size_t setUpRoom = 4 << 20;
+
 Size terminalSize() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
@@ -157,7 +160,7 @@ void resizeTo(Size size) {
 
 }  // namespace
 
-Result<std::unique_ptr<TerminalScreen>> TerminalScreen::open() {
+Result<std::unique_ptr<TerminalScreen>> TerminalScreen::open(std::string_view program) {
     std::unique_ptr<TerminalScreen> terminal(new TerminalScreen());
     // The handlers go in first, so ncurses leaves SIGWINCH, SIGTSTP and the requests to end to us.
     terminal->signals_ = std::make_unique<SignalPipe>();
@@ -167,24 +170,30 @@ Result<std::unique_ptr<TerminalScreen>> TerminalScreen::open() {
     std::setlocale(LC_CTYPE, "");
     terminal->unicode_ = localeIsUtf8();
     ::set_escdelay(escapeDelayMs);
-    // ncurses reads the rest of a mouse report a byte at a time, waiting
-    // until it is whole: a report cut short ("\e[<1;2") held the program,
-    // deaf to signals and keys, until a byte ended it.  It reads from a
-    // description of the terminal of its own that never blocks; the one the
-    // shell shares stays as it is.
-    const int input = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (input >= 0) terminal->input_ = ::fdopen(input, "r");
-    if (terminal->input_ == nullptr && input >= 0) ::close(input);
+    // ncurses reads the rest of a mouse report a byte at a time until a
+    // byte ends it: on a description that blocks, a report cut short
+    // ("\e[<1;2") would hold the program there, deaf to signals and keys.
+    // It reads from a description of the terminal of its own that never
+    // blocks; the one the shell shares stays as it is.
+    if (const int input = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); input >= 0) {
+        terminal->input_.reset(::fdopen(input, "r"));
+        if (!terminal->input_) ::close(input);
+    }
+    // ncurses ends the process (exit) when its setup cannot get memory,
+    // the terminal left in its modes: it starts only with room to spare.
+    if (!roomFor(setUpRoom)) return Failure{"there is no memory for it"};
     Size size = cut(startingSize());
     if (!size.known() || !roomToShow(size)) size = fallbackSize;
     {
         const SizeForNcurses told(size);
-        terminal->screen_ = ::newterm(nullptr, stdout, terminal->input_ != nullptr ? terminal->input_ : stdin);
+        terminal->screen_ = ::newterm(nullptr, stdout, terminal->input_ ? terminal->input_.get() : stdin);
     }
     if (terminal->screen_ == nullptr) return Failure{"ncurses cannot set the terminal up"};
     terminal->setModes();
     terminal->setUpColours();
-    if (modesKnown) terminal->signals_->armRestore(before, terminal->restoreBytes());
+    if (modesKnown)
+        terminal->signals_->armRestore(before, terminal->restoreBytes(),
+                                       std::string(program) + ": the terminal library ended the program.\n");
     return Result<std::unique_ptr<TerminalScreen>>(std::move(terminal));
 }
 
@@ -195,10 +204,9 @@ TerminalScreen::~TerminalScreen() {
         signals_->disarmRestore();
         ::delscreen(screen_);
     }
-    if (input_ != nullptr) std::fclose(input_);
 }
 
-int TerminalScreen::inputFd() const { return input_ != nullptr ? ::fileno(input_) : STDIN_FILENO; }
+int TerminalScreen::inputFd() const { return input_ ? ::fileno(input_.get()) : STDIN_FILENO; }
 
 void TerminalScreen::setModes() {
     ::raw();  // also Ctrl+Q, Ctrl+S and Ctrl+C come as keys

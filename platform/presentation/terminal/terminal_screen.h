@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "presentation/terminal/canvas.h"
 #include "presentation/terminal/keys.h"
@@ -32,7 +33,9 @@ public:
     static constexpr int maxCols = 1000;
     static constexpr int maxRows = 1000;
 
-    static Result<std::unique_ptr<TerminalScreen>> open();
+    // `program` starts the line written when the process exits with the
+    // terminal still in its modes.
+    static Result<std::unique_ptr<TerminalScreen>> open(std::string_view program);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen &) = delete;
     TerminalScreen &operator=(const TerminalScreen &) = delete;
@@ -79,8 +82,12 @@ private:
     int inputFd() const;
 
     std::unique_ptr<SignalPipe> signals_;
+    struct CloseFile {
+        void operator()(std::FILE *file) const { std::fclose(file); }
+    };
+
     ::screen *screen_ = nullptr;
-    std::FILE *input_ = nullptr;  // the terminal, opened again not to block
+    std::unique_ptr<std::FILE, CloseFile> input_;  // the terminal, opened again not to block
     std::string undecoded_;  // bytes read of a character not yet whole
     bool unicode_ = false;
     bool colours_ = false;

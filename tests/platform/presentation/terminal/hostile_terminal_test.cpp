@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -144,18 +145,20 @@ protected:
         how.addressSpaceKb = kb;
         how.windowShows = false;
         ASSERT_NO_FATAL_FAILURE(start(how));
+        // Its pid is known once its shell has written it.
+        const auto ended = [&] { return programPid() > 1 && programEnded(); };
         ASSERT_TRUE(session_->waitFor([&](const std::string &s) {
-            return programEnded() || s.find("loaded modules") != std::string::npos;
+            return ended() || s.find("loaded modules") != std::string::npos;
         })) << session_->screen();
-        const bool shown = !programEnded();
+        const bool shown = !ended();
         if (shown) {
             setTerminalSize(1000, 1000);
             setTerminalSize(300, 30);
             // Signals are answered before keys: the menu shows once both resizes were.
             session_->keys({"F10"});
-            ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return programEnded() || infoMenuOpen(s); }))
+            ASSERT_TRUE(session_->waitFor([&](const std::string &s) { return ended() || infoMenuOpen(s); }))
                 << session_->screen();
-            if (!programEnded()) session_->keys({"Escape", "C-q"});
+            if (!ended()) session_->keys({"Escape", "C-q"});
         }
         const int code = awaitExitCode();
         ASSERT_NE(code, -1) << "the shell never saw the program end: " << session_->screen();
@@ -201,15 +204,19 @@ TEST_F(LimitedProgram, UnderAnAddressSpaceLimitItRunsOrEndsWithOneLineAfterGivin
         ASSERT_NO_FATAL_FAILURE(runWithin(middle, run));
         (run.outcome == Outcome::NotLoaded ? fails : loads) = middle;
     }
-    bool outOfMemory = false;
+    // Out of memory as it runs, or refused for want of it as the terminal starts.
+    const std::vector<std::string> memoryLines{"tarvelin: out of memory: the program has ended.",
+                                               "tarvelin: cannot start: cannot use the terminal: there is no "
+                                               "memory for it."};
+    bool saidMemory = false;
     for (long kb = loads;; kb += step) {
         ASSERT_LT(kb, loads + 48 * 1024) << "it never showed its window:\n" << seen_;
         ASSERT_NO_FATAL_FAILURE(runWithin(kb, run));
         EXPECT_NE(run.outcome, Outcome::NotLoaded) << "loaded at less:\n" << seen_;
-        outOfMemory = outOfMemory || run.said == "tarvelin: out of memory: the program has ended.";
+        saidMemory = saidMemory || std::find(memoryLines.begin(), memoryLines.end(), run.said) != memoryLines.end();
         if (run.outcome == Outcome::Ran) break;
     }
-    EXPECT_TRUE(outOfMemory) << "no run ran out of memory:\n" << seen_;
+    EXPECT_TRUE(saidMemory) << "no run said it had no memory:\n" << seen_;
 }
 
 TEST_F(TerminalProgram, BytesThatDecodeToNoKeyAreInputAndTheProgramGoesOn) {
@@ -289,31 +296,45 @@ TEST_F(TerminalProgram, AMouseReportCutShortIsDroppedAndTheNextKeyIsReadAsItIs) 
     expectEnded(0);
 }
 
-// An exception that nothing catches, on a thread of its own: the terminal
-// given back first, then the line on the shell's screen, and exit code 1.
-// Before, the words went to the alternate screen and were wiped with it,
-// and the shell said "Aborted".
-TEST_F(TerminalProgram, AnExceptionNothingCatchesEndsItWithOneLineAfterTheTerminalIsGivenBack) {
-    const std::string fifo = (dir_ / "throw").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    Start how = ofSize(300, 30);
-    // The sanitizers' runtime, when loaded at all, must come first; here it follows the thrower.
-    how.prefix = "env ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0 LD_PRELOAD=" +
-                 std::string(TERMINAL_TEST_THROWER) + " TARVELIN_TEST_THROW_FIFO=" + fifo + " ";
-    ASSERT_NO_FATAL_FAILURE(start(how));
-    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << "the thrower is not waiting on its FIFO";
-    ASSERT_EQ(::write(fd, "x", 1), 1);
-    ::close(fd);
-    expectEnded(1);
-    const std::string screen = session_->screen();
-    // The command's last row, then the line, then the shell's exit= line.
-    const int said = rowWith(screen, "tarvelin: ");
-    ASSERT_GT(said, rowWith(screen, "TARVELIN_TEST_THROW_FIFO")) << screen;
-    EXPECT_NE(lineOf(screen, said - 1).find("echo \"exit"), std::string::npos) << screen;
-    EXPECT_EQ(lineOf(screen, said), "tarvelin: ended by an error: thrown on a thread of the test's own.") << screen;
-    EXPECT_EQ(lineOf(screen, said + 1), "exit=1") << screen;
+// An exception that nothing catches, on a thread of its own, and an exit
+// from a library that gives up (as ncurses does when it runs out of
+// memory): the terminal given back first, then the line on the shell's
+// screen, and exit code 1.  Before, the words went to the alternate screen
+// and were wiped with it, and the shell said "Aborted"; after an exit the
+// terminal stayed raw in the alternate screen.
+TEST_F(TerminalProgram, AnExceptionNothingCatchesOrAnExitEndsItWithOneLineAfterTheTerminalIsGivenBack) {
+    struct Row {
+        const char *how;
+        const char *line;
+    };
+    const std::vector<Row> rows{
+        {"throw", "tarvelin: ended by an error: thrown on a thread of the test's own."},
+        {"exit", "tarvelin: the terminal library ended the program."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.how);
+        const std::string fifo = (dir_ / (std::string("throw-") + row.how)).string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        Start how = ofSize(300, 30);
+        // The sanitizers' runtime, when loaded at all, must come first; here it follows the thrower.
+        how.prefix = "env ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0 LD_PRELOAD=" +
+                     std::string(TERMINAL_TEST_THROWER) + " TARVELIN_TEST_THROW_FIFO=" + fifo +
+                     " TARVELIN_TEST_THROW_HOW=" + row.how + " ";
+        ASSERT_NO_FATAL_FAILURE(start(how));
+        ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "the thrower is not waiting on its FIFO";
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+        expectEnded(1);
+        const std::string screen = session_->screen();
+        // The command's last row, then the line, then the shell's exit= line.
+        const int said = rowWith(screen, "tarvelin: ");
+        ASSERT_GT(said, rowWith(screen, "TARVELIN_TEST_THROW_FIFO")) << screen;
+        EXPECT_NE(lineOf(screen, said - 1).find("echo \"exit"), std::string::npos) << screen;
+        EXPECT_EQ(lineOf(screen, said), row.line) << screen;
+        EXPECT_EQ(lineOf(screen, said + 1), "exit=1") << screen;
+    }
 }
 
 // TERM=linux has ncurses load libgpm for the mouse, which keeps a few bytes;
