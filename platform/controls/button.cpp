@@ -6,9 +6,16 @@
 
 #include "controls/notify.h"
 #include "user/create_window.h"
+#include "user/window.h"
 #include "user/window_system.h"
 
 namespace platform {
+
+// What a button keeps; only this file sees it.
+struct ButtonState final : ControlState {
+    WORD check = BST_UNCHECKED;  // or BST_CHECKED, BST_INDETERMINATE
+    bool pushed = false;         // held down by the mouse or the space bar
+};
 
 namespace {
 
@@ -50,6 +57,11 @@ ButtonState *stateOf(HWND hwnd) {
 const ButtonBehaviour &behaviourOf(HWND hwnd) {
     const Window *w = windowOf(hwnd);
     return w != nullptr ? behaviourOf(w->style) : unknownButton;
+}
+
+// The check as BM_GETCHECK answers: none for a kind of button that has none.
+WORD checkOf(HWND hwnd, const ButtonState &state) {
+    return behaviourOf(hwnd).checkStates != 0 ? state.check : WORD{BST_UNCHECKED};
 }
 
 void changed(HWND hwnd) {
@@ -128,7 +140,19 @@ bool pointInside(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
-const ButtonState *buttonState(HWND hwnd) { return stateOf(hwnd); }
+std::optional<ButtonView> ButtonView::of(HWND hwnd) {
+    const ButtonState *state = stateOf(hwnd);
+    if (state == nullptr) return std::nullopt;
+    return ButtonView(hwnd, *state);
+}
+
+ControlKind ButtonView::kind() const { return behaviourOf(hwnd_).kind; }
+
+WORD ButtonView::check() const { return checkOf(hwnd_, *state_); }
+
+bool ButtonView::pushed() const { return state_->pushed; }
+
+bool ButtonView::focused() const { return GetFocus() == hwnd_; }
 
 ControlKind buttonKind(DWORD style) { return behaviourOf(style).kind; }
 
@@ -141,7 +165,7 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (state == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
 
     switch (message) {
-    case BM_GETCHECK: return behaviourOf(hwnd).checkStates != 0 ? state->check : 0;
+    case BM_GETCHECK: return checkOf(hwnd, *state);
     case BM_SETCHECK: buttonSetCheck(hwnd, *state, wParam); return 0;
     case BM_GETSTATE: return state->check | (state->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
     case BM_SETSTATE:

@@ -10,10 +10,9 @@ namespace platform {
 ControlKind controlKind(HWND window) {
     const Window *w = windowOf(window);
     if (w == nullptr) return ControlKind::Other;
-    if (w->controlAs<ListBoxState>() != nullptr) return ControlKind::ListBox;
-    if (w->controlAs<ButtonState>() != nullptr) return buttonKind(w->style);
-    if (w->controlAs<StaticState>() != nullptr)
-        return staticShowsIcon(w->style) ? ControlKind::StaticIcon : ControlKind::StaticText;
+    if (isListBox(window)) return ControlKind::ListBox;
+    if (const std::optional<ButtonView> button = ButtonView::of(window)) return button->kind();
+    if (isStatic(window)) return staticShowsIcon(w->style) ? ControlKind::StaticIcon : ControlKind::StaticText;
     return ControlKind::Other;
 }
 

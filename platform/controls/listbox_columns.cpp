@@ -44,9 +44,9 @@ std::string_view fitted(std::string_view text, int room, const ColumnMeasure &me
 
 }  // namespace
 
-std::vector<ItemColumn> itemColumns(std::string_view item, const ListBoxState &state, int baseUnitX,
+std::vector<ItemColumn> itemColumns(std::string_view item, const ListBoxView &list, int baseUnitX,
                                     const ColumnMeasure &measure) {
-    if (!state.useTabStops) return {ItemColumn{item, 0, false}};
+    if (!list.useTabStops()) return {ItemColumn{item, 0, false}};
     std::vector<ItemColumn> columns;
     int x = 0;
     for (;;) {
@@ -57,7 +57,7 @@ std::vector<ItemColumn> itemColumns(std::string_view item, const ListBoxState &s
             break;
         }
         const long long from = std::min(farRight, static_cast<long long>(x) + std::max(0, measure.gap));
-        const int next = nextTabPosition(state, static_cast<int>(from), baseUnitX);
+        const int next = list.nextTabPosition(static_cast<int>(from), baseUnitX);
         const int room = static_cast<int>(std::max(0LL, static_cast<long long>(next) - from));
         if (!piece.empty() && measure.width(piece) > room)
             columns.push_back(ItemColumn{fitted(piece, room, measure), x, true});

@@ -37,11 +37,11 @@ struct ColumnMeasure {
     int markWidth = 0;
 };
 
-// The columns of `item` in a list with `state`'s tab stops, whose dialog
-// base unit across is `baseUnitX` pixels.  Without LBS_USETABSTOPS the
-// item is one column, its tabs shown as any other control character.  The
-// last column is never cut.
-std::vector<ItemColumn> itemColumns(std::string_view item, const ListBoxState &state, int baseUnitX,
+// The columns of `item` in `list`, at its tab stops, whose dialog base unit
+// across is `baseUnitX` pixels.  Without LBS_USETABSTOPS the item is one
+// column, its tabs shown as any other control character.  The last column
+// is never cut.
+std::vector<ItemColumn> itemColumns(std::string_view item, const ListBoxView &list, int baseUnitX,
                                     const ColumnMeasure &measure);
 
 }  // namespace platform

@@ -3,11 +3,17 @@
 #include <memory>
 
 #include "user/create_window.h"
+#include "user/window.h"
 #include "user/window_system.h"
 
 namespace platform {
 
 namespace {
+
+// What a static keeps; only this file sees it.
+struct StaticState final : ControlState {
+    HICON icon = 0;  // SS_ICON: the icon named by the window's text
+};
 
 StaticState *stateOf(HWND hwnd) {
     const Window *w = windowOf(hwnd);
@@ -24,7 +30,12 @@ HICON iconNamedBy(const Window &w) {
 
 }  // namespace
 
-const StaticState *staticState(HWND hwnd) { return stateOf(hwnd); }
+bool isStatic(HWND hwnd) { return stateOf(hwnd) != nullptr; }
+
+HICON staticIcon(HWND hwnd) {
+    const StaticState *state = stateOf(hwnd);
+    return state != nullptr ? state->icon : HICON{0};
+}
 
 bool staticShowsIcon(DWORD style) { return (style & SS_TYPEMASK) == SS_ICON; }
 
@@ -44,6 +55,16 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         if (StaticState *state = stateOf(hwnd); state != nullptr && isIcon(*w)) state->icon = iconNamedBy(*w);
         notifyChange(hwnd, WindowChange::Content);
         return result;
+    }
+    case STM_GETICON: return staticIcon(hwnd);
+    case STM_SETICON: {
+        StaticState *state = stateOf(hwnd);
+        if (state == nullptr || !isIcon(*w)) return 0;
+        const HICON old = state->icon;
+        state->icon = static_cast<HICON>(wParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        notifyChange(hwnd, WindowChange::Content);
+        return old;
     }
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_NCDESTROY: w->control.reset(); return 0;

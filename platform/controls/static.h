@@ -1,19 +1,19 @@
-// The "STATIC" class: a text or an icon that takes no input.
+// The "STATIC" class: a text or an icon that takes no input.  A
+// presentation shows the window's text, or the icon staticIcon() reports.
 #pragma once
 
 #include <windows.h>
 
-#include "user/window.h"
-
 namespace platform {
-
-struct StaticState final : ControlState {
-    HICON icon = 0;  // SS_ICON: the icon named by the window's text
-};
 
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-const StaticState *staticState(HWND hwnd);
+// Whether `hwnd` is a static (a window whose procedure made one).
+bool isStatic(HWND hwnd);
+
+// The icon an SS_ICON static shows (the one its text names, or the one
+// STM_SETICON gave it); 0 for none.
+HICON staticIcon(HWND hwnd);
 
 // SS_ICON: the static shows the icon its text names.
 bool staticShowsIcon(DWORD style);

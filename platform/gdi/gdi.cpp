@@ -1,6 +1,7 @@
 // Device contexts and text measurement.  A device context carries the font
 // of its window (USER's GetDC puts it there); text is measured in that font.
 #include "gdi/gdi.h"
+#include "gdi/measure.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,11 @@ short clampShort(int value) { return static_cast<short>(std::clamp(value, -32768
 
 }  // namespace
 
+int platform::textExtent(HDC hdc, std::string_view text) {
+    const DeviceContext *dc = contextOf(hdc);
+    return dc != nullptr ? Gdi::current().textWidth(dc->font, text) : 0;
+}
+
 extern "C" {
 
 BOOL WINAPI GetTextMetrics(HDC hdc, TEXTMETRIC FAR *lptm) {
@@ -58,9 +64,8 @@ BOOL WINAPI GetTextMetrics(HDC hdc, TEXTMETRIC FAR *lptm) {
 DWORD WINAPI GetTextExtent(HDC hdc, LPCSTR lpszString, int cbString) {
     const DeviceContext *dc = contextOf(hdc);
     if (dc == nullptr || lpszString == nullptr || cbString < 0) return 0;
-    Gdi &gdi = Gdi::current();
-    const int width = gdi.textWidth(dc->font, std::string_view(lpszString, static_cast<std::size_t>(cbString)));
-    const int height = gdi.metrics(dc->font).height;
+    const int width = textExtent(hdc, std::string_view(lpszString, static_cast<std::size_t>(cbString)));
+    const int height = Gdi::current().metrics(dc->font).height;
     return static_cast<DWORD>(MAKELONG(std::clamp(width, 0, 0xFFFF), std::clamp(height, 0, 0xFFFF)));
 }
 

@@ -260,12 +260,32 @@ typedef struct tagPAINTSTRUCT {
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_USER 0x0400
 
 #define SC_CLOSE 0xF060
+
+/* ---- Scroll bar codes: wParam of WM_HSCROLL and WM_VSCROLL; for the two
+ * thumb codes LOWORD(lParam) is the position --------------------------- */
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
 
 /* ---- List box messages, results and notifications --------------------- */
 #define LB_ADDSTRING (WM_USER + 1)
@@ -284,9 +304,19 @@ typedef struct tagPAINTSTRUCT {
 #define LB_GETHORIZONTALEXTENT (WM_USER + 20)
 #define LB_SETHORIZONTALEXTENT (WM_USER + 21)
 #define LB_SETTOPINDEX (WM_USER + 24)
+#define LB_GETITEMRECT (WM_USER + 25)
 #define LB_GETITEMDATA (WM_USER + 26)
 #define LB_SETITEMDATA (WM_USER + 27)
+#define LB_SETANCHORINDEX (WM_USER + 29)
+#define LB_GETANCHORINDEX (WM_USER + 30)
+#define LB_SETCARETINDEX (WM_USER + 31)
+#define LB_GETCARETINDEX (WM_USER + 32)
+#define LB_GETITEMHEIGHT (WM_USER + 34)
 #define LB_FINDSTRINGEXACT (WM_USER + 35)
+/* Not in Windows 3.1: numbered on from the others as later versions number
+ * it.  lParam is a client point; the answer is the nearest item, with
+ * HIWORD 1 when the point lies on no item. */
+#define LB_ITEMFROMPOINT (WM_USER + 42)
 
 #define LB_OKAY 0
 #define LB_ERR (-1)
@@ -311,6 +341,10 @@ typedef struct tagPAINTSTRUCT {
 #define BST_FOCUS 0x0008
 
 #define BN_CLICKED 0
+
+/* ---- Static messages -------------------------------------------------- */
+#define STM_SETICON (WM_USER + 0)
+#define STM_GETICON (WM_USER + 1)
 
 /* ---- Dialog codes: which keys a control handles itself ---------------- */
 #define DLGC_WANTARROWS 0x0001

@@ -227,16 +227,16 @@ void Session::compareNotifications() {
 }
 
 void Session::compareState() {
-    const platform::ListBoxState *state = platform::listBoxState(list_);
-    if (state == nullptr) disagree("the list box has its state", 0, 1);
+    const std::optional<platform::ListBoxView> view = platform::ListBoxView::of(list_);
+    if (!view) disagree("the list box has its state", 0, 1);
     expectEqual("LB_GETCOUNT", send(LB_GETCOUNT, 0, 0), model_.count());
     expectEqual("LB_GETCURSEL", send(LB_GETCURSEL, 0, 0), model_.selection());
     // Every item while the list is short; the ends and a middle one when long.
     const int n = model_.count();
     auto same = [&](int i) {
         const auto &mine = model_.items()[static_cast<std::size_t>(i)];
-        if (state->items[i].text != mine.text) disagree("the text of the item at", i, i);
-        expectEqual("an item's data", state->items[i].data, mine.data);
+        if (view->text(i) != mine.text) disagree("the text of the item at", i, i);
+        expectEqual("an item's data", send(LB_GETITEMDATA, static_cast<WPARAM>(i), 0), static_cast<LRESULT>(mine.data));
     };
     if (n <= 256) {
         for (int i = 0; i < n; ++i) same(i);

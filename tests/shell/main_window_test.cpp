@@ -47,18 +47,26 @@ TEST(MainWindow, StartsWithTheBeforeListFilledAndByNameChecked) {
                                EXPECT_EQ(byCount, 0);
                                EXPECT_EQ(diffListed, 0);
                                EXPECT_EQ(firstPaint, 0);
-                               const auto *diffs = platform::listBoxState(GetDlgItem(hMainWnd, IDC_DIFFS));
-                               ASSERT_NE(diffs, nullptr);
-                               EXPECT_EQ(diffs->tabStops.size(), 4u);
+                               const HWND diffs = GetDlgItem(hMainWnd, IDC_DIFFS);
+                               const std::optional<platform::ListBoxView> view = platform::ListBoxView::of(diffs);
+                               ASSERT_TRUE(view);
+                               // The four stops at the headings, two pixels a unit, then on at their spacing.
+                               std::vector<int> stops;
+                               for (int x = 0; stops.size() < 5;) stops.push_back(x = view->nextTabPosition(x, 8));
+                               EXPECT_EQ(stops, (std::vector<int>{(XPOS_COUNT - XPOS_DIFFS) * 2,
+                                                                  (XPOS_HANDLE - XPOS_DIFFS) * 2,
+                                                                  (XPOS_TYPE - XPOS_DIFFS) * 2,
+                                                                  (XPOS_PATH - XPOS_DIFFS) * 2,
+                                                                  (2 * XPOS_PATH - XPOS_TYPE - XPOS_DIFFS) * 2}));
                                // (tmAveCharWidth + 286) characters of 8 pixels.
-                               EXPECT_EQ(diffs->horizontalExtent, (8 + 286) * 8);
+                               EXPECT_EQ(SendMessage(diffs, LB_GETHORIZONTALEXTENT, 0, 0), (8 + 286) * 8);
                                EXPECT_EQ(GetFocus(), GetDlgItem(hMainWnd, IDC_LISTDIFF));
                                // Each list is as high as its whole rows.
                                for (int id : {IDC_BEFORE, IDC_AFTER, IDC_DIFFS}) {
                                    SCOPED_TRACE(id);
                                    const HWND list = GetDlgItem(hMainWnd, id);
                                    const int height = platform::WindowSystem::current().window(list)->rect.height;
-                                   EXPECT_EQ(platform::visibleRows(list) * platform::listBoxState(list)->itemHeight,
+                                   EXPECT_EQ(platform::visibleRows(list) * SendMessage(list, LB_GETITEMHEIGHT, 0, 0),
                                              height);
                                }
                                close(p);
@@ -73,10 +81,10 @@ TEST(MainWindow, StartsWithTheBeforeListFilledAndByNameChecked) {
 std::vector<int> columnStarts(HWND list, int index) {
     const platform::Window *w = platform::WindowSystem::current().window(list);
     const platform::Window *dialog = platform::WindowSystem::current().window(GetParent(list));
-    const platform::ListBoxState *state = platform::listBoxState(list);
+    const std::optional<platform::ListBoxView> view = platform::ListBoxView::of(list);
     std::vector<int> starts;
-    if (w == nullptr || dialog == nullptr || dialog->dialog == nullptr || !state->items.contains(index)) return starts;
-    const std::string text(state->items[index].text);
+    if (w == nullptr || dialog == nullptr || dialog->dialog == nullptr || !view || !view->contains(index)) return starts;
+    const std::string text(view->text(index));
     HDC dc = GetDC(list);
     int x = 0;
     for (std::size_t from = 0;;) {
@@ -85,7 +93,7 @@ std::vector<int> columnStarts(HWND list, int index) {
         const std::string field = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
         x += LOWORD(GetTextExtent(dc, field.c_str(), static_cast<int>(field.size())));
         if (tab == std::string::npos) break;
-        x = platform::nextTabPosition(*state, x, dialog->dialog->baseUnitX);
+        x = view->nextTabPosition(x, dialog->dialog->baseUnitX);
         from = tab + 1;
     }
     ReleaseDC(list, dc);
@@ -246,13 +254,12 @@ TEST(MainWindow, InAFontOtherThan8By16TheExtentAndTheRowsFollowThatFont) {
         ProgramRun(atStart)
             .inFont(testing_support::oddFont)
             .then([](ProgramRun &p) {
-                const auto *diffs = platform::listBoxState(GetDlgItem(hMainWnd, IDC_DIFFS));
-                ASSERT_NE(diffs, nullptr);
-                EXPECT_EQ(diffs->horizontalExtent, (7 + 286) * 7) << "tmAveCharWidth + 286 characters of 7 pixels";
+                EXPECT_EQ(SendDlgItemMessage(hMainWnd, IDC_DIFFS, LB_GETHORIZONTALEXTENT, 0, 0), (7 + 286) * 7)
+                    << "tmAveCharWidth + 286 characters of 7 pixels";
                 for (int id : {IDC_BEFORE, IDC_AFTER, IDC_DIFFS}) {
                     SCOPED_TRACE(id);
                     const HWND list = GetDlgItem(hMainWnd, id);
-                    EXPECT_EQ(platform::listBoxState(list)->itemHeight, 15);
+                    EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 15);
                     EXPECT_EQ(platform::WindowSystem::current().window(list)->rect.height % 15, 0);
                 }
                 close(p);

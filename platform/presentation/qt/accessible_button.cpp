@@ -22,8 +22,8 @@ QAccessible::Role roleOf(HWND hwnd) {
 }
 
 WORD checkOf(HWND hwnd) {
-    const ButtonState *state = buttonState(hwnd);
-    return state != nullptr ? state->check : WORD{BST_UNCHECKED};
+    const std::optional<ButtonView> button = ButtonView::of(hwnd);
+    return button ? button->check() : WORD{BST_UNCHECKED};
 }
 
 }  // namespace
@@ -40,21 +40,21 @@ QString AccessibleButton::shortcut() const {
 
 QAccessible::State AccessibleButton::state() const {
     QAccessible::State state = AccessibleControl::state();
-    const ButtonState *button = buttonState(hwnd());
-    if (state.invalid || button == nullptr) return state;
+    const std::optional<ButtonView> button = ButtonView::of(hwnd());
+    if (state.invalid || !button) return state;
     switch (role()) {
     case QAccessible::PushButton:
         state.focusable = true;
-        state.pressed = button->pushed;
-        state.defaultButton = controlKind(hwnd()) == ControlKind::DefaultPushButton;
+        state.pressed = button->pushed();
+        state.defaultButton = button->isDefault();
         break;
     case QAccessible::CheckBox:
     case QAccessible::RadioButton:
         state.focusable = true;
         state.checkable = true;
-        state.checked = button->check == BST_CHECKED;
-        state.checkStateMixed = button->check == BST_INDETERMINATE;
-        state.pressed = button->pushed;
+        state.checked = button->check() == BST_CHECKED;
+        state.checkStateMixed = button->check() == BST_INDETERMINATE;
+        state.pressed = button->pushed();
         break;
     default: break;
     }

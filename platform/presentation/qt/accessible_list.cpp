@@ -73,8 +73,8 @@ QString AccessibleList::name() const {
 }
 
 int AccessibleList::childCount() const {
-    const ListBoxState *state = listBoxState(hwnd());
-    return state != nullptr ? state->items.size() : 0;
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    return list ? list->count() : 0;
 }
 
 QAccessibleInterface *AccessibleList::item(int index) const {
@@ -93,11 +93,11 @@ int AccessibleList::indexOfChild(const QAccessibleInterface *child) const {
 }
 
 QAccessibleInterface *AccessibleList::childAt(int x, int y) const {
-    const ListBoxState *state = isValid() ? listBoxState(hwnd()) : nullptr;
-    if (state == nullptr) return nullptr;
+    const std::optional<ListBoxView> shown = isValid() ? ListBoxView::of(hwnd()) : std::nullopt;
+    if (!shown) return nullptr;
     const QPoint at = list()->viewport()->mapFromGlobal(QPoint(x, y));
     if (!list()->viewport()->rect().contains(at)) return nullptr;
-    return item(state->topIndex + at.y() / std::max(1, state->itemHeight));
+    return item(shown->itemAt(at.x(), at.y()));
 }
 
 QAccessibleInterface *AccessibleList::focusChild() const {
@@ -116,23 +116,21 @@ void *AccessibleList::interface_cast(QAccessible::InterfaceType type) {
 }
 
 void AccessibleList::select(int index) {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr || !state->items.contains(index) || !userCanReach(hwnd())) return;
+    const std::optional<ListBoxView> shown = ListBoxView::of(hwnd());
+    if (!shown || !shown->contains(index) || !userCanReach(hwnd())) return;
     // Scrolled just far enough to show the row, as the user would before clicking it.
-    const int rows = std::max(1, visibleRows(hwnd()));
-    int top = state->topIndex;
-    if (index < top) top = index;
-    else if (index >= top + rows) top = index - rows + 1;
-    if (top != state->topIndex) PostMessage(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    input::postClickAt(hwnd(), 1, (index - top) * state->itemHeight + state->itemHeight / 2);
+    const int top = shown->topIndexShowing(index);
+    if (top != shown->topIndex()) PostMessage(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    const PixelRect row = shown->itemRect(index, top);
+    input::postClickAt(hwnd(), row.x + 1, row.y + row.height / 2);
 }
 
 QAccessibleInterface *AccessibleList::cellAt(int row, int column) const { return column == 0 ? item(row) : nullptr; }
 
 QList<int> AccessibleList::selectedRows() const {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr || !state->items.contains(state->selection)) return {};
-    return {state->selection};
+    const std::optional<ListBoxView> shown = ListBoxView::of(hwnd());
+    if (!shown || !shown->contains(shown->selection())) return {};
+    return {shown->selection()};
 }
 
 QList<QAccessibleInterface *> AccessibleList::selectedCells() const {
@@ -163,10 +161,10 @@ void AccessibleList::announceItem(int index, QAccessible::Event type) {
 
 void AccessibleList::catchUp(bool tell) {
     AccessibleControl::catchUp(tell);
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr || !isValid()) return;
+    const std::optional<ListBoxView> shown = ListBoxView::of(hwnd());
+    if (!shown || !isValid()) return;
 
-    const int count = state->items.size();
+    const int count = shown->count();
     if (count != announcedCount_) {
         announcedCount_ = count;
         forgetItemsFrom(count);
@@ -176,7 +174,7 @@ void AccessibleList::catchUp(bool tell) {
         }
     }
 
-    const int selection = state->items.contains(state->selection) ? state->selection : -1;
+    const int selection = shown->contains(shown->selection()) ? shown->selection() : -1;
     if (selection != announcedSelection_) {
         const int old = announcedSelection_;
         announcedSelection_ = selection;

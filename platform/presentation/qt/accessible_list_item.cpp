@@ -19,8 +19,8 @@ AccessibleList *AccessibleListItem::listInterface() const {
 bool AccessibleListItem::belongsTo(const ListBoxWidget *list) const { return list != nullptr && this->list() == list; }
 
 bool AccessibleListItem::isValid() const {
-    const ListBoxState *state = listBoxState(hwnd_);
-    return list() != nullptr && state != nullptr && state->items.contains(index_);
+    const std::optional<ListBoxView> shown = ListBoxView::of(hwnd_);
+    return list() != nullptr && shown && shown->contains(index_);
 }
 
 QWindow *AccessibleListItem::window() const {
@@ -57,8 +57,7 @@ QAccessible::State AccessibleListItem::state() const {
     state.focusable = true;
     state.selected = isSelected();
     state.focused = hasPlatformFocus(hwnd_) && list()->caretRow() == index_;
-    const ListBoxState *rows = listBoxState(hwnd_);
-    state.offscreen = index_ < rows->topIndex || index_ >= rows->topIndex + visibleRows(hwnd_);
+    state.offscreen = !ListBoxView::of(hwnd_)->isShown(index_);
     return state;
 }
 
@@ -78,8 +77,8 @@ void AccessibleListItem::doAction(const QString &action) {
 }
 
 bool AccessibleListItem::isSelected() const {
-    const ListBoxState *state = listBoxState(hwnd_);
-    return state != nullptr && state->selection == index_ && state->items.contains(index_);
+    const std::optional<ListBoxView> shown = ListBoxView::of(hwnd_);
+    return shown && shown->selection() == index_ && shown->contains(index_);
 }
 
 }  // namespace platform::qt

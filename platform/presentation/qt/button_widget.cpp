@@ -39,10 +39,10 @@ QString ButtonWidget::shownText() const {
 }
 
 void ButtonWidget::paintEvent(QPaintEvent *) {
-    const ButtonState *state = buttonState(hwnd());
-    if (state == nullptr) return;
+    const std::optional<ButtonView> button = ButtonView::of(hwnd());
+    if (!button) return;
     QPainter painter(this);
-    const ControlKind kind = controlKind(hwnd());
+    const ControlKind kind = button->kind();
 
     if (kind == ControlKind::GroupBox) {
         QStyleOptionGroupBox option;
@@ -64,14 +64,14 @@ void ButtonWidget::paintEvent(QPaintEvent *) {
     switch (kind) {
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton:
-        if (kind == ControlKind::DefaultPushButton) option.features |= QStyleOptionButton::DefaultButton;
-        option.state |= state->pushed ? QStyle::State_Sunken : QStyle::State_Raised;
+        if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+        option.state |= button->pushed() ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         break;
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
-        option.state |= checkState(state->check);
-        if (state->pushed) option.state |= QStyle::State_Sunken;
+        option.state |= checkState(button->check());
+        if (button->pushed()) option.state |= QStyle::State_Sunken;
         style()->drawControl(kind == ControlKind::CheckBox ? QStyle::CE_CheckBox : QStyle::CE_RadioButton, &option,
                              &painter, this);
         break;

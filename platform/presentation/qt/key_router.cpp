@@ -38,10 +38,10 @@ QKeySequence sequenceOf(const QKeyEvent &event) { return QKeySequence(event.keyC
 // brings in no control character the name held.
 bool copyFromList(const PlatformKey &key) {
     if (key.virtualKey != 'C' || !key.modifiers.control || key.modifiers.alt) return false;
-    const ListBoxState *state = listBoxState(GetFocus());
-    if (state == nullptr) return false;
-    if (state->items.contains(state->selection))
-        QGuiApplication::clipboard()->setText(shownItemText(*state, state->selection));
+    const std::optional<ListBoxView> list = ListBoxView::of(GetFocus());
+    if (!list) return false;
+    if (list->contains(list->selection()))
+        QGuiApplication::clipboard()->setText(shownItemText(*list, list->selection()));
     return true;
 }
 

@@ -1,12 +1,15 @@
 #include "presentation/qt/list_box_widget.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/listbox.h"
 #include "controls/listbox_columns.h"
@@ -26,9 +29,28 @@ constexpr int textMargin = 2;
 // After a column's text cut short: an ellipsis.
 constexpr QChar cutMark(0x2026);
 
+// A wheel's notch, in eighths of a degree.
+constexpr int notch = 120;
+
 Qt::ScrollBarPolicy policy(DWORD style, DWORD scrollStyle) {
     return (style & scrollStyle) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
 }
+
+// What a scroll bar action asks of the list.
+std::optional<WORD> scrollCode(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return std::nullopt;
+    }
+}
+
+QRect qtRect(const PixelRect &r) { return QRect(r.x, r.y, r.width, r.height); }
 
 }  // namespace
 
@@ -44,7 +66,10 @@ ListBoxWidget::ListBoxWidget(HWND hwnd, QWidget *parent) : QAbstractScrollArea(p
         setVerticalScrollBarPolicy(policy(w->style, WS_VSCROLL));
         setHorizontalScrollBarPolicy(policy(w->style, WS_HSCROLL));
     }
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { userScrolled(value); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { barAction(WM_VSCROLL, verticalScrollBar(), action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { barAction(WM_HSCROLL, horizontalScrollBar(), action); });
     syncScrollBars();
 }
 
@@ -59,72 +84,89 @@ void ListBoxWidget::place() {
 }
 
 QString ListBoxWidget::rowText(int index) const {
-    const ListBoxState *state = listBoxState(hwnd());
-    return state != nullptr ? shownItemText(*state, index) : QString();
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    return list ? shownItemText(*list, index) : QString();
 }
 
 int ListBoxWidget::wholeRows() const {
-    const ListBoxState *state = listBoxState(hwnd());
-    const int rowHeight = state != nullptr ? state->itemHeight : 1;
-    return std::max(1, viewport()->height() / rowHeight);
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    return list ? list->visibleRows() : 1;
 }
 
 int ListBoxWidget::caretRow() const {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr || state->items.empty()) return -1;
-    return state->items.contains(state->selection) ? state->selection : state->topIndex;
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    return list && list->count() > 0 ? list->caret() : -1;
 }
 
 QRect ListBoxWidget::rowRect(int index) const {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr) return {};
-    return QRect(0, (index - state->topIndex) * state->itemHeight, viewport()->width(), state->itemHeight);
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    return list ? qtRect(list->itemRect(index)) : QRect();
 }
 
 void ListBoxWidget::syncScrollBars() {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr) return;
-    // The platform's top index is the one truth; the bar only shows it.
-    // (Blocking the bar's signals would also keep the area from showing or
-    // hiding it as its range changes.)
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    if (!list) return;
+    // The list's position is the one truth; the bars only show it.
+    // (Blocking the bars' signals would also keep the area from showing or
+    // hiding them as their ranges change.)
     syncing_ = true;
-    const int rows = wholeRows();
-    verticalScrollBar()->setRange(0, std::max(0, state->items.size() - rows));
+    const int rows = list->visibleRows();
+    verticalScrollBar()->setRange(0, std::max(0, list->count() - rows));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setValue(state->topIndex);
+    verticalScrollBar()->setValue(list->topIndex());
 
-    const int width = viewport()->width();
-    horizontalScrollBar()->setRange(0, std::max(0, state->horizontalExtent - width));
-    horizontalScrollBar()->setPageStep(std::max(1, width));
+    horizontalScrollBar()->setRange(0, list->maxHorizontalOffset());
+    horizontalScrollBar()->setPageStep(std::max(1, list->viewWidth()));
     horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+    horizontalScrollBar()->setValue(list->horizontalOffset());
     syncing_ = false;
-    reportRowsHeight();
+    reportViewSize();
 }
 
-// The list pages, scrolls its selection into view and fits its whole rows by
-// the part that shows rows, inside the frame and the scroll bars.  That part
-// is known once Qt has laid the area out at the window's size; the bars come
-// and go a moment after their ranges change, so the viewport's own resizes
-// are told too.
-void ListBoxWidget::reportRowsHeight() {
-    const ListBoxState *state = listBoxState(hwnd());
+// The list pages, scrolls its caret into view, scrolls across and fits its
+// whole rows by the part that shows rows, inside the frame and the scroll
+// bars.  That part is known once Qt has laid the area out at the window's
+// size; the bars come and go a moment after their ranges change, so the
+// viewport's own resizes are told too.
+void ListBoxWidget::reportViewSize() {
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
     const Window *w = platformWindow(hwnd());
-    if (state == nullptr || w == nullptr || testAttribute(Qt::WA_PendingResizeEvent) || height() != w->rect.height)
-        return;
-    if (state->viewHeight != viewport()->height())
+    if (!list || w == nullptr || testAttribute(Qt::WA_PendingResizeEvent) || height() != w->rect.height) return;
+    if (list->viewHeight() != viewport()->height() || list->viewWidth() != viewport()->width())
         PostMessage(hwnd(), WM_SIZE, 0, MAKELPARAM(viewport()->width(), viewport()->height()));
 }
 
 bool ListBoxWidget::viewportEvent(QEvent *event) {
-    if (event->type() == QEvent::Resize) reportRowsHeight();
+    if (event->type() == QEvent::Resize) reportViewSize();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void ListBoxWidget::userScrolled(int topIndex) {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (syncing_ || state == nullptr || topIndex == state->topIndex || !userCanReach(hwnd())) return;
-    PostMessage(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(topIndex), 0);
+// A click on a bar's arrow or track, or a drag of its thumb: the bar goes
+// back to the list's position, and the list is asked to move.
+void ListBoxWidget::barAction(UINT message, QScrollBar *bar, int action) {
+    if (syncing_) return;
+    const int position = bar->sliderPosition();
+    bar->setSliderPosition(bar->value());
+    const std::optional<WORD> code = scrollCode(action);
+    if (!code || !userCanReach(hwnd())) return;
+    PostMessage(hwnd(), message, *code, MAKELPARAM(std::clamp(position, 0, 0xFFFF), 0));
+}
+
+void ListBoxWidget::postLines(UINT message, WORD up, WORD down, int lines) {
+    for (int i = 0; i < std::abs(lines); ++i) PostMessage(hwnd(), message, lines > 0 ? up : down, 0);
+}
+
+// The wheel scrolls by the desktop's lines a notch, down and across.
+void ListBoxWidget::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    if (!userCanReach(hwnd())) return;
+    wheelPending_ += event->angleDelta();
+    const int lines = QApplication::wheelScrollLines();
+    const int down = wheelPending_.y() / notch, across = wheelPending_.x() / notch;
+    wheelPending_ -= QPoint(across * notch, down * notch);
+    postLines(WM_VSCROLL, SB_LINEUP, SB_LINEDOWN, down * lines);
+    postLines(WM_HSCROLL, SB_LINELEFT, SB_LINERIGHT, across * lines);
 }
 
 void ListBoxWidget::resizeEvent(QResizeEvent *event) {
@@ -135,66 +177,62 @@ void ListBoxWidget::resizeEvent(QResizeEvent *event) {
 void ListBoxWidget::scrollContentsBy(int, int) { viewport()->update(); }
 
 std::vector<ListBoxWidget::Column> ListBoxWidget::rowColumns(int index) const {
-    const ListBoxState *state = listBoxState(hwnd());
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
     std::vector<Column> columns;
-    if (state == nullptr || !state->items.contains(index)) return columns;
+    if (!list || !list->contains(index)) return columns;
     const QFontMetrics metrics = fontMetrics();
-    const ShownOptions options = itemShownOptions(*state);
+    const ShownOptions options = itemShownOptions(*list);
     const QString mark(cutMark);
     // A column keeps a blank's width clear before the next.
     const ColumnMeasure measure{
         [&](std::string_view piece) { return metrics.horizontalAdvance(shownQtText(piece, options)); },
         std::max(1, metrics.horizontalAdvance(QLatin1Char(' '))), metrics.horizontalAdvance(mark)};
-    for (const ItemColumn &column : itemColumns(state->items[index].text, *state, dialogBaseUnits(hwnd()).x, measure))
+    for (const ItemColumn &column : itemColumns(list->text(index), *list, dialogBaseUnits(hwnd()).x, measure))
         columns.push_back(
             Column{textMargin + column.x, shownQtText(column.text, options) + (column.cut ? mark : QString())});
     return columns;
 }
 
-void ListBoxWidget::drawRow(QPainter &painter, int index, int y, int rowHeight) const {
+void ListBoxWidget::drawRow(QPainter &painter, int index, int y, int rowHeight, int offset) const {
     const QFontMetrics metrics = fontMetrics();
-    const int offset = horizontalScrollBar()->value();
     const int baseline = y + (rowHeight - metrics.height()) / 2 + metrics.ascent();
     for (const Column &column : rowColumns(index)) painter.drawText(QPoint(column.x - offset, baseline), column.text);
 }
 
 void ListBoxWidget::paintEvent(QPaintEvent *) {
-    const ListBoxState *state = listBoxState(hwnd());
-    if (state == nullptr) return;
+    const std::optional<ListBoxView> list = ListBoxView::of(hwnd());
+    if (!list) return;
     QPainter painter(viewport());
     QStyleOption option;
     initPlatformStyle(option, this, hwnd());
-    const int rowHeight = state->itemHeight;
-    const int width = viewport()->width();
-    const bool focused = hasPlatformFocus(hwnd());
-    const int caret = caretRow();
-
-    for (int row = 0; row * rowHeight < viewport()->height(); ++row) {
-        const int index = state->topIndex + row;
-        if (!state->items.contains(index)) break;
-        const QRect rect = rowRect(index);
-        const bool selected = index == state->selection;
-        if (selected) painter.fillRect(rect, option.palette.brush(QPalette::Highlight));
-        painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        drawRow(painter, index, rect.y(), rowHeight);
-        if (focused && index == caret) {
-            QStyleOptionFocusRect frame;
-            frame.QStyleOption::operator=(option);
-            frame.rect = rect;
-            frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
-        }
-    }
-    if (focused && state->items.empty()) {
+    const int rowHeight = list->itemHeight();
+    const int offset = list->horizontalOffset();
+    const bool focused = list->focused();
+    const int caret = list->caret();
+    const auto drawFocusFrame = [&](const QRect &rect, bool selected) {
         QStyleOptionFocusRect frame;
         frame.QStyleOption::operator=(option);
-        frame.rect = QRect(0, 0, width, rowHeight);
+        frame.rect = rect;
+        frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    };
+
+    for (int row = 0; row * rowHeight < viewport()->height(); ++row) {
+        const int index = list->topIndex() + row;
+        if (!list->contains(index)) break;
+        const QRect rect = qtRect(list->itemRect(index));
+        const bool selected = index == list->selection();
+        if (selected) painter.fillRect(rect, option.palette.brush(QPalette::Highlight));
+        painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        drawRow(painter, index, rect.y(), rowHeight, offset);
+        if (focused && index == caret) drawFocusFrame(rect, selected);
     }
+    // An empty list with the focus marks its first row.
+    if (focused && list->count() == 0) drawFocusFrame(qtRect(list->itemRect(caret)), false);
 }
 
 void ListBoxWidget::mousePressEvent(QMouseEvent *event) {
-    // In viewport coordinates: the list takes row = top index + y / item height.
+    // In viewport coordinates, which are the list's.
     if (event->button() != Qt::LeftButton || !userCanReach(hwnd())) return;
     const QPoint at = event->position().toPoint();
     input::postClickAt(hwnd(), at.x(), at.y());

@@ -1,14 +1,19 @@
-// A LISTBOX control.  Rows come from the list's state: its items, its
-// selection, its top index and its tab stops.  Scrolling up and down moves
-// the list's top index (LB_SETTOPINDEX); sideways it moves across the
-// list's horizontal extent, which only the view needs to remember.
+// A LISTBOX control.  It paints what the list's ListBoxView reports (items,
+// selection, caret, top index, horizontal offset, tab stops) and posts what
+// the user does as the list's messages: clicks, scroll bar actions and the
+// wheel as WM_VSCROLL and WM_HSCROLL.  The scroll bars only show the list's
+// position; they move when the list has moved.
 #pragma once
+
+#include <windows.h>
 
 #include <QAbstractScrollArea>
 
 #include <vector>
 
 #include "presentation/qt/window_view.h"
+
+class QScrollBar;
 
 namespace platform::qt {
 
@@ -30,10 +35,10 @@ public:
         QString text;
     };
     std::vector<Column> rowColumns(int index) const;
-    // How many rows the viewport shows whole.
+    // How many rows the list shows whole.
     int wholeRows() const;
-    // The row the focus frame marks while the list has the focus: the
-    // selected one, or the top one; -1 when the list is empty.
+    // The row the focus frame marks while the list has the focus (the
+    // list's caret); -1 when the list is empty.
     int caretRow() const;
     // Where row `index` is drawn, in viewport pixels (outside the viewport
     // when it is scrolled out of view).
@@ -46,14 +51,17 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void syncScrollBars();
-    void reportRowsHeight();
-    void userScrolled(int topIndex);
-    void drawRow(QPainter &painter, int index, int y, int rowHeight) const;
+    void reportViewSize();
+    void barAction(UINT message, QScrollBar *bar, int action);
+    void postLines(UINT message, WORD up, WORD down, int lines);
+    void drawRow(QPainter &painter, int index, int y, int rowHeight, int offset) const;
 
-    bool syncing_ = false;  // the bars are being set from the list's state
+    bool syncing_ = false;  // the bars are being set from the list
+    QPoint wheelPending_;   // eighths of a degree not yet a line
 };
 
 }  // namespace platform::qt

@@ -50,9 +50,7 @@ void StaticWidget::paintEvent(QPaintEvent *) {
     if (w == nullptr) return;
     QPainter painter(this);
     if (controlKind(hwnd()) == ControlKind::StaticIcon) {
-        const StaticState *state = staticState(hwnd());
-        const resources::IconImage *icon =
-            state != nullptr ? WindowSystem::current().icons().get(state->icon) : nullptr;
+        const resources::IconImage *icon = WindowSystem::current().icons().get(staticIcon(hwnd()));
         if (icon != nullptr) painter.drawImage(QPoint(0, 0), qtImage(*icon));
         return;
     }

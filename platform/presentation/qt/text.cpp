@@ -11,13 +11,13 @@ QString shownQtText(std::string_view utf8, ShownOptions options) {
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-ShownOptions itemShownOptions(const ListBoxState &state) {
-    return ShownOptions{.tabs = state.useTabStops, .columnEscapes = state.useTabStops};
+ShownOptions itemShownOptions(const ListBoxView &list) {
+    return ShownOptions{.tabs = list.useTabStops(), .columnEscapes = list.useTabStops()};
 }
 
-QString shownItemText(const ListBoxState &state, int index) {
-    if (!state.items.contains(index)) return {};
-    return shownQtText(state.items[index].text, itemShownOptions(state));
+QString shownItemText(const ListBoxView &list, int index) {
+    if (!list.contains(index)) return {};
+    return shownQtText(list.text(index), itemShownOptions(list));
 }
 
 QString windowTitleText(std::string_view utf8) {

@@ -11,7 +11,7 @@
 #include "support/shown_text.h"
 
 namespace platform {
-struct ListBoxState;
+class ListBoxView;
 }
 
 namespace platform::qt {
@@ -21,11 +21,11 @@ QString shownQtText(std::string_view utf8, ShownOptions options = {});
 // How a list's items are shown: a tab stays a tab only where it breaks the
 // row into columns, and there the owner's "\t" and "\\" inside a column
 // stand as written (support/shown_text.h, columnEscapeAt).
-ShownOptions itemShownOptions(const ListBoxState &state);
+ShownOptions itemShownOptions(const ListBoxView &list);
 
 // A list item as its row shows it, whole, and as Ctrl+C copies it and a
 // screen reader reads it: what the user copies is what the user sees.
-QString shownItemText(const ListBoxState &state, int index);
+QString shownItemText(const ListBoxView &list, int index);
 
 // A window title, shown: Qt reads "[*]" as a placeholder, so it is doubled.
 QString windowTitleText(std::string_view utf8);

@@ -2,44 +2,24 @@
 // top-level window with its frame, caption, menu bar and controls, owned
 // windows over their owners, the open popup over them, and the system's
 // notice on the screen's last row (above the notice of a terminal too
-// small, which no other text hides).  All of it
-// comes from the windows and the controls' state; the only things the
-// presentation adds are the open menu, how far each list box is scrolled
-// sideways (a list box keeps no such position), and how wide each list's
-// widest item was drawn, kept until its items change.
+// small, which no other text hides).  All of it comes from the windows and
+// what their controls report (a list's rows, where it is scrolled to, down
+// and across); the only thing the presentation adds is the open menu.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <map>
 #include <optional>
-#include <vector>
 
-#include "controls/listbox.h"
+#include "user/presentation.h"
 #include "presentation/terminal/canvas.h"
 #include "presentation/terminal/menu_model.h"
 
 namespace platform::terminal {
 
-// The cells a list's widest item takes as drawn, and what they were
-// measured from.
-struct WidestItem {
-    std::uint64_t revision = 0;  // of the list's items
-    std::vector<int> tabStops;
-    bool useTabStops = false;
-    int baseUnitX = 0;
-    bool unicode = true;
-    int cols = 0;
-
-    bool measuredFrom(const ListBoxState &state, int baseX, bool unicodeCells) const;
-};
-
 struct ViewState {
     bool unicode = true;
     std::optional<OpenMenu> menu;
-    std::map<HWND, int> sideways;  // columns each list box is scrolled to the right
-    std::map<HWND, WidestItem> widest;
 };
 
 struct Screen {
@@ -48,13 +28,16 @@ struct Screen {
     int neededRows = 0;
 };
 
-// Draws the whole screen.  Scroll positions that no longer fit are
-// corrected in `view`.
+// Draws the whole screen.  A menu whose window went away is closed in `view`.
 Screen drawScreen(int cols, int rows, ViewState &view);
 
-// Columns a list box can show across, and how far it can be scrolled: to
-// the end of its extent or of its widest item as drawn.
+// Columns a list box shows its items across, inside its frame and scroll bar.
 int listTextColumns(HWND list);
-int maxSideways(HWND list, ViewState &view);
+
+// After `change` to `window`: tells it, if it is a list box, with WM_SIZE
+// the part of it that shows rows as drawn here (the rows between its frame
+// lines, the columns inside them), so that it pages, scrolls into view and
+// scrolls across by what the user sees; nothing when it has that already.
+void reportListView(HWND window, WindowChange change);
 
 }  // namespace platform::terminal

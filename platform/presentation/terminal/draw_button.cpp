@@ -26,13 +26,14 @@ CellRect faceOf(const Window &button, const std::vector<Glyph> &text) {
                     width, 1};
 }
 
-std::string checkMark(const ButtonState &state, bool radio) {
+std::string checkMark(const ButtonView &button, bool radio) {
     static constexpr const char *marks[] = {" ", "x", "-"};
-    const std::string mark = radio ? (state.check ? "*" : " ") : marks[std::min<WORD>(state.check, BST_INDETERMINATE)];
+    const WORD check = button.check();
+    const std::string mark = radio ? (check ? "*" : " ") : marks[std::min<WORD>(check, BST_INDETERMINATE)];
     return radio ? "(" + mark + ") " : "[" + mark + "] ";
 }
 
-void drawPushButton(Painter &painter, const Window &button, const ButtonState &state, Origin origin) {
+void drawPushButton(Painter &painter, const Window &button, const ButtonView &view, Origin origin) {
     Canvas &canvas = painter.canvas;
     const std::vector<Glyph> text = glyphsOf(button.text, labelText(canvas.unicode()));
     CellRect face = faceOf(button, text);
@@ -40,7 +41,7 @@ void drawPushButton(Painter &painter, const Window &button, const ButtonState &s
     face.row += origin.row;
     const int width = face.cols;
     const Role role = !button.isEnabled()                ? Role::Disabled
-                      : state.pushed                     ? Role::ButtonPushed
+                      : view.pushed()                    ? Role::ButtonPushed
                       : painter.focus == button.handle   ? Role::ButtonFocused
                                                          : Role::Button;
     canvas.fill(face, role);
@@ -48,10 +49,10 @@ void drawPushButton(Painter &painter, const Window &button, const ButtonState &s
     markClicks(canvas, button, face, origin);
 }
 
-void drawCheck(Painter &painter, const Window &button, const ButtonState &state, Origin origin, bool radio) {
+void drawCheck(Painter &painter, const Window &button, const ButtonView &view, Origin origin, bool radio) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();
-    const std::vector<Glyph> boxGlyphs = glyphsOf(checkMark(state, radio), plainText(unicode));
+    const std::vector<Glyph> boxGlyphs = glyphsOf(checkMark(view, radio), plainText(unicode));
     const std::vector<Glyph> text = glyphsOf(button.text, labelText(unicode));
     const int col = origin.col + columnAt(button.rect.x);
     const int row = origin.row + textRowOf(button.rect);
@@ -82,17 +83,17 @@ void drawGroupBox(Painter &painter, const Window &group, Origin origin) {
 }  // namespace
 
 std::optional<CellRect> buttonLine(const Window &button, bool unicode) {
-    const ButtonState *state = buttonState(button.handle);
-    if (state == nullptr) return std::nullopt;
+    const std::optional<ButtonView> view = ButtonView::of(button.handle);
+    if (!view) return std::nullopt;
     const std::vector<Glyph> text = glyphsOf(button.text, labelText(unicode));
-    const ControlKind kind = controlKind(button.handle);
+    const ControlKind kind = view->kind();
     switch (kind) {
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton: return faceOf(button, text);
     case ControlKind::CheckBox:
     case ControlKind::RadioButton: {
         const bool radio = kind == ControlKind::RadioButton;
-        const int width = widthOf(glyphsOf(checkMark(*state, radio), plainText(unicode))) + widthOf(text);
+        const int width = widthOf(glyphsOf(checkMark(*view, radio), plainText(unicode))) + widthOf(text);
         return CellRect{columnAt(button.rect.x), textRowOf(button.rect), width, 1};
     }
     default: return std::nullopt;
@@ -100,13 +101,13 @@ std::optional<CellRect> buttonLine(const Window &button, bool unicode) {
 }
 
 void drawButton(Painter &painter, const Window &button, Origin origin) {
-    const ButtonState *state = buttonState(button.handle);
-    if (state == nullptr) return;
-    switch (controlKind(button.handle)) {
+    const std::optional<ButtonView> view = ButtonView::of(button.handle);
+    if (!view) return;
+    switch (view->kind()) {
     case ControlKind::PushButton:
-    case ControlKind::DefaultPushButton: drawPushButton(painter, button, *state, origin); break;
-    case ControlKind::CheckBox: drawCheck(painter, button, *state, origin, false); break;
-    case ControlKind::RadioButton: drawCheck(painter, button, *state, origin, true); break;
+    case ControlKind::DefaultPushButton: drawPushButton(painter, button, *view, origin); break;
+    case ControlKind::CheckBox: drawCheck(painter, button, *view, origin, false); break;
+    case ControlKind::RadioButton: drawCheck(painter, button, *view, origin, true); break;
     case ControlKind::GroupBox: drawGroupBox(painter, button, origin); break;
     default: break;
     }

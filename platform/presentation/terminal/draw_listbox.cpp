@@ -1,11 +1,11 @@
-// A list box: its frame, the rows of items from topIndex on (tabs moved to
-// the list's tab stops, a column too wide for its room cut short with a
-// mark), the selection, and the scroll bars, which take the
-// right and bottom sides of the frame when the items do not fit.  Sideways
-// the list scrolls across the extent the program set or its widest item as
-// drawn, whichever is wider: the program measures an item's text, and its
-// escapes take more cells than that.
+// A list box: its frame, the rows of items from its top index on (tabs moved
+// to the list's tab stops, a column too wide for its room cut short with a
+// mark), the selection, and the scroll bars, which take the right and bottom
+// sides of the frame when the items do not fit.  Where it is scrolled to,
+// down and across, and how far it can be, the list says; sideways it moves
+// in whole cells.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "controls/listbox.h"
@@ -25,96 +25,46 @@ struct ListGeometry {
     CellRect text;     // where items are drawn
     bool vertical = false;    // scroll bars shown
     bool horizontal = false;
-    int extentCols = 0;
 };
 
 // An item's pieces measured as drawn, in pixels of the system font: a
 // column keeps a cell clear before the next, and a cut text ends in a cell
 // of mark.  With tab stops the owner's escapes stand.
-ColumnMeasure drawnMeasure(const ListBoxState &state, bool unicode) {
-    const bool escapes = state.useTabStops;
+ColumnMeasure drawnMeasure(const ListBoxView &list, bool unicode) {
+    const bool escapes = list.useTabStops();
     return ColumnMeasure{
         [unicode, escapes](std::string_view piece) { return textCells(piece, unicode, escapes) * cellWidth; },
         cellWidth, cellWidth};
 }
 
-// Cells `item` takes as drawn: its last column's start and that column's
-// glyphs.  Columns only move right, so the last one ends furthest.
-int drawnCols(const ListBoxState &state, std::string_view item, int baseUnitX, const ColumnMeasure &measure,
-              bool unicode) {
-    const std::vector<ItemColumn> columns = itemColumns(item, state, baseUnitX, measure);
-    if (columns.empty()) return 0;
-    return columns.back().x / cellWidth + textCells(columns.back().text, unicode, state.useTabStops);
-}
-
-// No escape takes more than four cells for each byte it stands for, so an
-// item without tab stops to move it needs measuring only when four times
-// its bytes would reach past `cols`.
-bool mayReachPast(const ListBoxState &state, std::string_view item, int cols) {
-    if (item.size() * 4 > static_cast<std::size_t>(cols)) return true;
-    return state.useTabStops && item.find('\t') != std::string_view::npos;
-}
-
-int widestCols(const ListBoxState &state, int baseUnitX, bool unicode) {
-    const ColumnMeasure measure = drawnMeasure(state, unicode);
-    int cols = 0;
-    for (int i = 0; i < state.items.size(); ++i) {
-        const std::string_view item = state.items[i].text;
-        if (mayReachPast(state, item, cols))
-            cols = std::max(cols, drawnCols(state, item, baseUnitX, measure, unicode));
-    }
-    return cols;
-}
-
-// The columns the list scrolls across.  Measuring every item takes a while
-// in a full list, so the widest is kept until the items or what they are
-// measured by change.
-int extentColsOf(const Window &list, const ListBoxState &state, ViewState &view) {
-    const int baseUnitX = dialogBaseUnits(list.handle).x;
-    WidestItem &widest = view.widest[list.handle];
-    if (!widest.measuredFrom(state, baseUnitX, view.unicode)) {
-        widest = WidestItem{state.items.revision(), state.tabStops, state.useTabStops, baseUnitX, view.unicode, 0};
-        widest.cols = widestCols(state, baseUnitX, view.unicode);
-    }
-    return std::max((state.horizontalExtent + cellWidth - 1) / cellWidth, widest.cols);
-}
-
-// Where the list's parts go, its sideways extent left out.
-ListGeometry textAreaOf(const Window &list, const ListBoxState &state, Origin origin) {
+// Where the list's parts go; the horizontal bar only when asked for, since
+// knowing whether it shows takes the list's widest item.
+ListGeometry geometryOf(const Window &w, const ListBoxView &list, Origin origin, bool withHorizontal) {
     ListGeometry g;
-    g.cells = cellsOf(list.rect);
+    g.cells = cellsOf(w.rect);
     g.cells.col += origin.col;
     g.cells.row += origin.row;
-    g.rows = listRowsOf(list.rect, state.itemHeight);
+    g.rows = listRowsOf(w.rect, list.itemHeight());
     g.rows.firstItem += origin.row;
-    g.border = (list.style & WS_BORDER) != 0;
+    g.border = (w.style & WS_BORDER) != 0;
     const int b = g.border ? 1 : 0;
-    g.vertical = (list.style & WS_VSCROLL) && state.items.size() > g.rows.items;
+    g.vertical = (w.style & WS_VSCROLL) && list.count() > g.rows.items;
     g.text = CellRect{g.cells.col + b, g.rows.firstItem, g.cells.cols - 2 * b, g.rows.items};
     if (g.vertical && !g.border) g.text.cols -= 1;
     g.text.cols = std::max(0, g.text.cols);
-    return g;
-}
-
-ListGeometry geometryOf(const Window &list, const ListBoxState &state, Origin origin, ViewState &view) {
-    ListGeometry g = textAreaOf(list, state, origin);
-    if (!(list.style & WS_HSCROLL)) return g;
-    g.extentCols = extentColsOf(list, state, view);
     // Without a frame there is no row for the bar; the list still scrolls by keys.
-    g.horizontal = g.border && g.extentCols > g.text.cols;
+    g.horizontal = withHorizontal && g.border && (w.style & WS_HSCROLL) && list.maxHorizontalOffset() > 0;
     return g;
 }
 
-int maxSidewaysOf(const ListGeometry &g) { return std::max(0, g.extentCols - g.text.cols); }
-
-void drawItem(Painter &painter, const Window &list, const ListBoxState &state, std::string_view item, int row,
+void drawItem(Painter &painter, const Window &w, const ListBoxView &list, std::string_view item, int row,
               int startCol, Role role) {
     Canvas &canvas = painter.canvas;
     const bool unicode = canvas.unicode();
     TextOptions options = plainText(unicode);
-    options.columnEscapes = state.useTabStops;
-    const ColumnMeasure measure = drawnMeasure(state, unicode);
-    for (const ItemColumn &column : itemColumns(item, state, dialogBaseUnits(list.handle).x, measure)) {
+    options.columnEscapes = list.useTabStops();
+    const ColumnMeasure measure = drawnMeasure(list, unicode);
+    for (const ItemColumn &column : itemColumns(item, list, dialogBaseUnits(w.handle).x, measure)) {
         const int end = canvas.text(startCol + column.x / cellWidth, row, glyphsOf(column.text, options), role);
         if (column.cut) canvas.put(end, row, Glyph{std::wstring(1, canvas.lineChars().cut), 1, false}, role);
     }
@@ -123,15 +73,15 @@ void drawItem(Painter &painter, const Window &list, const ListBoxState &state, s
 // Where the thumb sits on a track of `length` cells for position `at` of `range`.
 int thumbAt(int at, int range, int length) {
     if (length <= 1 || range <= 0) return 0;
-    return std::clamp(at * (length - 1) / range, 0, length - 1);
+    return std::clamp(static_cast<int>(static_cast<long long>(at) * (length - 1) / range), 0, length - 1);
 }
 
-void drawVerticalBar(Painter &painter, const Window &list, const ListBoxState &state, const ListGeometry &g, int col) {
+void drawVerticalBar(Painter &painter, const Window &w, const ListBoxView &list, const ListGeometry &g, int col) {
     Canvas &canvas = painter.canvas;
     const LineSet &l = canvas.lineChars();
     const int first = g.rows.firstItem;
     const int length = g.rows.items;
-    const auto mark = [&](int row, Hit::Kind kind) { canvas.mark(CellRect{col, row, 1, 1}, Hit{kind, list.handle}); };
+    const auto mark = [&](int row, Hit::Kind kind) { canvas.mark(CellRect{col, row, 1, 1}, Hit{kind, w.handle}); };
     if (length < 2) {
         canvas.put(col, first, Glyph{std::wstring(1, l.arrowDown), 1, false}, Role::ScrollBar);
         mark(first, Hit::Kind::LineDown);
@@ -142,7 +92,7 @@ void drawVerticalBar(Painter &painter, const Window &list, const ListBoxState &s
     canvas.put(col, first + length - 1, Glyph{std::wstring(1, l.arrowDown), 1, false}, Role::ScrollBar);
     mark(first + length - 1, Hit::Kind::LineDown);
     const int track = length - 2;
-    const int thumb = thumbAt(state.topIndex, std::max(0, state.items.size() - g.rows.items), track);
+    const int thumb = thumbAt(list.topIndex(), std::max(0, list.count() - g.rows.items), track);
     for (int i = 0; i < track; ++i) {
         const bool onThumb = i == thumb;
         canvas.put(col, first + 1 + i, Glyph{std::wstring(1, onThumb ? l.block : l.shade), 1, false},
@@ -151,19 +101,19 @@ void drawVerticalBar(Painter &painter, const Window &list, const ListBoxState &s
     }
 }
 
-void drawHorizontalBar(Painter &painter, const Window &list, const ListGeometry &g, int offset, int row) {
+void drawHorizontalBar(Painter &painter, const Window &w, const ListBoxView &list, const ListGeometry &g, int row) {
     Canvas &canvas = painter.canvas;
     const LineSet &l = canvas.lineChars();
     const int first = g.text.col;
     const int length = g.text.cols;
     if (length < 2) return;
-    const auto mark = [&](int col, Hit::Kind kind) { canvas.mark(CellRect{col, row, 1, 1}, Hit{kind, list.handle}); };
+    const auto mark = [&](int col, Hit::Kind kind) { canvas.mark(CellRect{col, row, 1, 1}, Hit{kind, w.handle}); };
     canvas.put(first, row, Glyph{std::wstring(1, l.arrowLeft), 1, false}, Role::ScrollBar);
     mark(first, Hit::Kind::ScrollLeft);
     canvas.put(first + length - 1, row, Glyph{std::wstring(1, l.arrowRight), 1, false}, Role::ScrollBar);
     mark(first + length - 1, Hit::Kind::ScrollRight);
     const int track = length - 2;
-    const int thumb = thumbAt(offset, g.extentCols - g.text.cols, track);
+    const int thumb = thumbAt(list.horizontalOffset(), list.maxHorizontalOffset(), track);
     for (int i = 0; i < track; ++i) {
         const bool onThumb = i == thumb;
         canvas.put(first + 1 + i, row, Glyph{std::wstring(1, onThumb ? l.block : l.shade), 1, false},
@@ -176,31 +126,30 @@ void drawHorizontalBar(Painter &painter, const Window &list, const ListGeometry 
 
 int listTextColumns(HWND list) {
     const Window *w = windowOf(list);
-    const ListBoxState *state = listBoxState(list);
-    return w != nullptr && state != nullptr ? textAreaOf(*w, *state, Origin{}).text.cols : 0;
+    const std::optional<ListBoxView> view = ListBoxView::of(list);
+    return w != nullptr && view ? geometryOf(*w, *view, Origin{}, false).text.cols : 0;
 }
 
-bool WidestItem::measuredFrom(const ListBoxState &state, int baseX, bool unicodeCells) const {
-    return revision == state.items.revision() && tabStops == state.tabStops && useTabStops == state.useTabStops &&
-           baseUnitX == baseX && unicode == unicodeCells;
-}
-
-int maxSideways(HWND list, ViewState &view) {
+void reportListView(HWND list, WindowChange change) {
+    // Its rows come and go with its height, the vertical bar (which takes a
+    // column from a list without a frame) with its items.
+    if (change != WindowChange::Created && change != WindowChange::Moved && change != WindowChange::Content) return;
     const Window *w = windowOf(list);
-    const ListBoxState *state = listBoxState(list);
-    if (w == nullptr || state == nullptr || !(w->style & WS_HSCROLL)) return 0;
-    return maxSidewaysOf(geometryOf(*w, *state, Origin{}, view));
+    const std::optional<ListBoxView> view = ListBoxView::of(list);
+    if (w == nullptr || !view) return;
+    const int width = geometryOf(*w, *view, Origin{}, false).text.cols * cellWidth;
+    const int height = listRowsOf(w->rect, view->itemHeight()).items * view->itemHeight();
+    if (view->viewWidth() != width || view->viewHeight() != height)
+        PostMessage(list, WM_SIZE, 0, MAKELPARAM(width, height));
 }
 
-void drawListBox(Painter &painter, const Window &list, Origin origin) {
-    const ListBoxState *state = listBoxState(list.handle);
-    if (state == nullptr) return;
+void drawListBox(Painter &painter, const Window &w, Origin origin) {
+    const std::optional<ListBoxView> list = ListBoxView::of(w.handle);
+    if (!list) return;
     Canvas &canvas = painter.canvas;
-    const ListGeometry g = geometryOf(list, *state, origin, painter.view);
-    const bool focused = painter.focus == list.handle;
-
-    int &offset = painter.view.sideways[list.handle];
-    offset = std::clamp(offset, 0, maxSidewaysOf(g));
+    const ListGeometry g = geometryOf(w, *list, origin, true);
+    const bool focused = painter.focus == w.handle;
+    const int offset = list->horizontalOffset() / cellWidth;
 
     if (g.border) {
         const CellRect frame{g.cells.col, g.rows.top(), g.cells.cols, g.rows.items + 2};
@@ -214,21 +163,20 @@ void drawListBox(Painter &painter, const Window &list, Origin origin) {
     canvas.setClip(g.text.intersect(saved));
     for (int k = 0; k < g.rows.items; ++k) {
         const int row = g.rows.firstItem + k;
-        const int index = state->topIndex + k;
+        const int index = list->topIndex() + k;
         // A click on the row lands in the middle of its item, whatever the row's own pixels are.
         canvas.mark(CellRect{g.text.col, row, g.text.cols, 1},
-                    Hit{Hit::Kind::ClientPoint, list.handle, list.rect.width / 2, listItemY(k, state->itemHeight)});
-        if (!state->items.contains(index)) continue;
-        const bool selected = index == state->selection;
+                    Hit{Hit::Kind::ClientPoint, w.handle, list->viewWidth() / 2, listItemY(k, list->itemHeight())});
+        if (!list->contains(index)) continue;
+        const bool selected = index == list->selection();
         const Role role = selected ? (focused ? Role::SelectionFocused : Role::Selection) : Role::Window;
         if (selected) canvas.fill(CellRect{g.text.col, row, g.text.cols, 1}, role);
-        drawItem(painter, list, *state, state->items[index].text, row, g.text.col - offset, role);
+        drawItem(painter, w, *list, list->text(index), row, g.text.col - offset, role);
     }
     canvas.setClip(saved);
 
-    if (g.vertical) drawVerticalBar(painter, list, *state, g, g.border ? g.cells.right() - 1 : g.text.right());
-    if (g.horizontal) drawHorizontalBar(painter, list, g, offset, g.rows.bottom());
-    if (offset == 0) painter.view.sideways.erase(list.handle);
+    if (g.vertical) drawVerticalBar(painter, w, *list, g, g.border ? g.cells.right() - 1 : g.text.right());
+    if (g.horizontal) drawHorizontalBar(painter, w, *list, g, g.rows.bottom());
 }
 
 }  // namespace platform::terminal

@@ -127,9 +127,7 @@ std::uint8_t blockColour(const resources::IconImage &image, int x0, int x1, int 
 
 void drawIcon(Painter &painter, const Window &label, Origin origin) {
     Canvas &canvas = painter.canvas;
-    const StaticState *state = staticState(label.handle);
-    const resources::IconImage *image =
-        state != nullptr ? WindowSystem::current().icons().get(state->icon) : nullptr;
+    const resources::IconImage *image = WindowSystem::current().icons().get(staticIcon(label.handle));
     CellRect cells = cellsOf(label.rect);
     cells.col += origin.col;
     cells.row += origin.row;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "presentation/terminal/cell_text.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -17,6 +19,14 @@ int meet(int a, int la, int b, int lb) {
 }
 
 }  // namespace
+
+FontMetrics cellFontMetrics() {
+    FontMetrics m = systemFontMetrics;
+    m.maxWidth = 2 * cellWidth;  // a wide character takes two cells
+    return m;
+}
+
+int cellTextWidth(std::string_view text, bool unicode) { return textCells(text, unicode) * cellWidth; }
 
 int columnAt(int x) { return floorDiv(x + cellWidth / 2, cellWidth); }
 

@@ -7,6 +7,8 @@
 // meet, and every click maps back into the control it was aimed at.
 #pragma once
 
+#include <string_view>
+
 #include "gdi/system_font.h"
 #include "presentation/terminal/canvas.h"
 #include "user/window.h"
@@ -15,6 +17,11 @@ namespace platform::terminal {
 
 constexpr int cellWidth = systemFontMetrics.averageWidth;
 constexpr int cellHeight = systemFontMetrics.height;
+
+// How the terminal measures every font: the system font, a cell to a
+// character as drawn (escapes included), two to a wide one.
+FontMetrics cellFontMetrics();
+int cellTextWidth(std::string_view text, bool unicode);
 
 // Columns round to the nearest cell, rows go down to the row a pixel is in.
 int columnAt(int x);

@@ -1,11 +1,6 @@
-// What the user's keys and clicks do.  Most become the platform's posted
-// input (user/input.h), where the dialog keyboard interface and the
-// controls take them; the menus and sideways scrolling happen here.
-#include <algorithm>
+#include "presentation/terminal/terminal_input.h"
 
 #include "controls/control_kind.h"
-#include "controls/listbox.h"
-#include "presentation/terminal/terminal_presentation.h"
 #include "user/input.h"
 #include "user/reachable.h"
 #include "user/window_system.h"
@@ -32,23 +27,23 @@ bool isScroll(Hit::Kind kind) { return kind >= Hit::Kind::LineUp && kind <= Hit:
 
 }  // namespace
 
-void TerminalPresentation::open(HWND window, int barItem) {
+void TerminalInput::open(HWND window, int barItem) {
     view_.menu = openMenu(window, barItem);
-    stale_ = true;
+    terminal_.redraw(false);
 }
 
-void TerminalPresentation::closeActive() {
+void TerminalInput::closeActive() {
     const HWND top = activeTopLevel();
     if (top != 0 && hasSystemMenu(top))
         input::postClose(top);
     else
-        screen_->beep();  // a window without a system menu closes only its own way
+        terminal_.beep();  // a window without a system menu closes only its own way
 }
 
-void TerminalPresentation::choose(int index) {
+void TerminalInput::choose(int index) {
     const OpenMenu menu = *view_.menu;
     view_.menu.reset();
-    stale_ = true;
+    terminal_.redraw(false);
     const std::vector<MenuEntry> entries = entriesOf(menu);
     if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
     const MenuEntry &entry = entries[static_cast<std::size_t>(index)];
@@ -59,34 +54,26 @@ void TerminalPresentation::choose(int index) {
         input::postMenuCommand(menu.window, entry.command);
 }
 
-void TerminalPresentation::scroll(HWND list, Hit::Kind how, int times) {
-    const ListBoxState *state = listBoxState(list);
-    if (state == nullptr) return;
-    const int rows = visibleRows(list);
-    const int page = std::max(1, rows - 1);
-    const int pageAcross = std::max(1, listTextColumns(list) - 1);
-    int top = state->topIndex;
-    int &across = view_.sideways[list];
-    for (int i = 0; i < times; ++i) {
-        switch (how) {
-        case Hit::Kind::LineUp: --top; break;
-        case Hit::Kind::LineDown: ++top; break;
-        case Hit::Kind::PageUp: top -= page; break;
-        case Hit::Kind::PageDown: top += page; break;
-        case Hit::Kind::ScrollLeft: --across; break;
-        case Hit::Kind::ScrollRight: ++across; break;
-        case Hit::Kind::PageLeft: across -= pageAcross; break;
-        case Hit::Kind::PageRight: across += pageAcross; break;
-        default: break;
-        }
+// A click on a scroll bar's part, or the wheel: the list is asked to move;
+// how far a line or a page is, it decides.
+void TerminalInput::scroll(HWND list, Hit::Kind how, int times) {
+    UINT message = WM_VSCROLL;
+    WORD code = SB_LINEDOWN;
+    switch (how) {
+    case Hit::Kind::LineUp: code = SB_LINEUP; break;
+    case Hit::Kind::LineDown: code = SB_LINEDOWN; break;
+    case Hit::Kind::PageUp: code = SB_PAGEUP; break;
+    case Hit::Kind::PageDown: code = SB_PAGEDOWN; break;
+    case Hit::Kind::ScrollLeft: message = WM_HSCROLL, code = SB_LINELEFT; break;
+    case Hit::Kind::ScrollRight: message = WM_HSCROLL, code = SB_LINERIGHT; break;
+    case Hit::Kind::PageLeft: message = WM_HSCROLL, code = SB_PAGELEFT; break;
+    case Hit::Kind::PageRight: message = WM_HSCROLL, code = SB_PAGERIGHT; break;
+    default: return;
     }
-    across = std::clamp(across, 0, maxSideways(list, view_));
-    top = std::clamp(top, 0, std::max(0, state->items.size() - rows));
-    if (top != state->topIndex) PostMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    stale_ = true;
+    for (int i = 0; i < times; ++i) PostMessage(list, message, code, 0);
 }
 
-void TerminalPresentation::onKey(const KeyPress &press) {
+void TerminalInput::onKey(const KeyPress &press) {
     if (view_.menu) {
         onMenuKey(press);
         return;
@@ -97,12 +84,8 @@ void TerminalPresentation::onKey(const KeyPress &press) {
         if (top != 0 && !menuBarItems(top).empty()) open(top, 0);
         return;
     case KeyPress::Kind::Close: closeActive(); return;
-    case KeyPress::Kind::Redraw: stale_ = repaintAll_ = true; return;
-    case KeyPress::Kind::Resized:
-        shown_.reset();
-        screen_->resize();
-        stale_ = repaintAll_ = true;
-        return;
+    case KeyPress::Kind::Redraw: terminal_.redraw(true); return;
+    case KeyPress::Kind::Resized: terminal_.resized(); return;
     case KeyPress::Kind::Mouse:
     case KeyPress::Kind::Ignore: return;
     case KeyPress::Kind::Key: break;
@@ -118,19 +101,13 @@ void TerminalPresentation::onKey(const KeyPress &press) {
             return;
         }
     }
-    const HWND focus = GetFocus();
-    if ((press.virtualKey == VK_LEFT || press.virtualKey == VK_RIGHT) && !press.modifiers.alt &&
-        controlKind(focus) == ControlKind::ListBox && maxSideways(focus, view_) > 0) {
-        scroll(focus, press.virtualKey == VK_LEFT ? Hit::Kind::ScrollLeft : Hit::Kind::ScrollRight);
-        return;
-    }
     input::postKey(press.virtualKey, press.character, press.modifiers);
 }
 
-void TerminalPresentation::onMenuKey(const KeyPress &press) {
+void TerminalInput::onMenuKey(const KeyPress &press) {
     OpenMenu &menu = *view_.menu;
     const std::vector<MenuEntry> entries = entriesOf(menu);
-    stale_ = true;
+    terminal_.redraw(false);
     switch (press.kind) {
     case KeyPress::Kind::Menu: view_.menu.reset(); return;
     case KeyPress::Kind::Close:
@@ -164,20 +141,20 @@ void TerminalPresentation::onMenuKey(const KeyPress &press) {
         open(menu.window, item);
 }
 
-void TerminalPresentation::onMenuClick(const Hit &hit) {
+void TerminalInput::onMenuClick(const Hit &hit) {
     if (hit.kind == Hit::Kind::PopupItem) {
         choose(hit.index);
         return;
     }
     // A click anywhere else closes the menu; on the bar it opens another.
     view_.menu.reset();
-    stale_ = true;
+    terminal_.redraw(false);
     if (hit.kind == Hit::Kind::MenuBarItem && userCanReach(hit.window)) open(hit.window, hit.index);
 }
 
-void TerminalPresentation::onMouse(const MouseEvent &mouse) {
-    if (!shown_ || !shown_->inside(mouse.col, mouse.row) || mouse.button == MouseEvent::Button::None) return;
-    const Hit hit = shown_->at(mouse.col, mouse.row).hit;
+void TerminalInput::onMouse(const MouseEvent &mouse, const Canvas *shown) {
+    if (shown == nullptr || !shown->inside(mouse.col, mouse.row) || mouse.button == MouseEvent::Button::None) return;
+    const Hit hit = shown->at(mouse.col, mouse.row).hit;
     if (mouse.button != MouseEvent::Button::Left) {
         if (controlKind(hit.window) == ControlKind::ListBox && userCanReach(hit.window))
             scroll(hit.window, mouse.button == MouseEvent::Button::WheelUp ? Hit::Kind::LineUp : Hit::Kind::LineDown,

@@ -2,11 +2,7 @@
 
 #include <utility>
 
-#include "controls/listbox.h"
-#include "gdi/system_font.h"
-#include "presentation/terminal/cell_text.h"
 #include "presentation/terminal/layout.h"
-#include "user/window_system.h"
 
 namespace platform::terminal {
 
@@ -22,35 +18,33 @@ TerminalPresentation::TerminalPresentation(std::unique_ptr<TerminalScreen> scree
     view_.unicode = screen_->unicode();
 }
 
-FontMetrics TerminalPresentation::metrics(const FontSpec &) {
-    FontMetrics m = systemFontMetrics;
-    m.maxWidth = 2 * cellWidth;  // a wide character takes two cells
-    return m;
-}
+FontMetrics TerminalPresentation::metrics(const FontSpec &) { return cellFontMetrics(); }
 
 int TerminalPresentation::textWidth(const FontSpec &, std::string_view text) {
-    return textCells(text, view_.unicode) * cellWidth;
+    return cellTextWidth(text, view_.unicode);
 }
 
 void TerminalPresentation::windowChanged(HWND window, WindowChange change) {
     stale_ = true;
-    if (change == WindowChange::Created || change == WindowChange::Moved) tellRows(window);
-    if (change != WindowChange::Destroyed) return;
-    view_.sideways.erase(window);
-    view_.widest.erase(window);
-    if (view_.menu && view_.menu->window == window) view_.menu.reset();
+    // A list box pages, fits its whole rows and scrolls across by what is
+    // drawn between its frame lines, not by its pixels.
+    reportListView(window, change);
+    if (change == WindowChange::Destroyed && view_.menu && view_.menu->window == window) view_.menu.reset();
 }
 
 void TerminalPresentation::showNotice(std::string_view) { stale_ = true; }
 
-// A list box pages and fits its whole rows by the rows drawn between its
-// frame lines, not by its pixel height.
-void TerminalPresentation::tellRows(HWND window) {
-    const Window *w = windowOf(window);
-    const ListBoxState *state = listBoxState(window);
-    if (w == nullptr || state == nullptr) return;
-    const int height = listRowsOf(w->rect, state->itemHeight).items * state->itemHeight;
-    if (state->viewHeight != height) PostMessage(window, WM_SIZE, 0, MAKELPARAM(listTextColumns(window) * cellWidth, height));
+void TerminalPresentation::beep() { screen_->beep(); }
+
+void TerminalPresentation::resized() {
+    shown_.reset();
+    screen_->resize();
+    stale_ = repaintAll_ = true;
+}
+
+void TerminalPresentation::redraw(bool everyCell) {
+    stale_ = true;
+    if (everyCell) repaintAll_ = true;
 }
 
 void TerminalPresentation::render() {
@@ -112,10 +106,10 @@ bool TerminalPresentation::waitForInput() {
             if (press->kind == KeyPress::Kind::Mouse) {
                 if (std::optional<MouseEvent> mouse = screen_->mouse()) {
                     if (stale_) render();  // clicks go where the user sees things
-                    onMouse(*mouse);
+                    input_.onMouse(*mouse, shown_ ? &*shown_ : nullptr);
                 }
             } else {
-                onKey(*press);
+                input_.onKey(*press);
             }
             return true;
         }

@@ -2,10 +2,9 @@
 // character to a cell of 8 by 16 pixels, so layouts come out as the
 // templates give them.  Changes only mark the screen stale; it is drawn
 // again, once, when the program next waits for input (and every 100 ms
-// while a backlog of keys is worked off).  Keys and the mouse
-// become the platform's posted input; the menus, how far a list is
-// scrolled sideways and how wide its widest item is drawn are the only
-// state kept here.
+// while a backlog of keys is worked off).  Keys and the mouse become the
+// platform's posted input and the controls' messages (terminal_input.h);
+// the open menu is the only state kept here, the controls keep theirs.
 #pragma once
 
 #include <chrono>
@@ -14,12 +13,13 @@
 
 #include "presentation/shown_signal.h"
 #include "presentation/terminal/draw.h"
+#include "presentation/terminal/terminal_input.h"
 #include "presentation/terminal/terminal_screen.h"
 #include "user/presentation.h"
 
 namespace platform::terminal {
 
-class TerminalPresentation : public Presentation {
+class TerminalPresentation : public Presentation, private TerminalInput::Terminal {
 public:
     explicit TerminalPresentation(std::unique_ptr<TerminalScreen> screen);
 
@@ -32,22 +32,17 @@ public:
 
 private:
     void render();
-    void tellRows(HWND window);
     std::optional<KeyPress> nextKey();
     void answer(SignalPipe::Event event);
 
-    // terminal_input.cpp
-    void onKey(const KeyPress &press);
-    void onMenuKey(const KeyPress &press);
-    void onMouse(const MouseEvent &mouse);
-    void onMenuClick(const Hit &hit);
-    void choose(int entry);
-    void open(HWND window, int barItem);
-    void closeActive();
-    void scroll(HWND list, Hit::Kind how, int times = 1);
+    // What the input asks of the terminal.
+    void beep() override;
+    void resized() override;
+    void redraw(bool everyCell) override;
 
     std::unique_ptr<TerminalScreen> screen_;
     ViewState view_;
+    TerminalInput input_{view_, *this};
     std::optional<RawKey> pending_;  // read with an ESC, but a key of its own
     std::optional<Canvas> shown_;  // what the user sees: where the mouse's clicks go
     std::chrono::steady_clock::time_point shownAt_;

@@ -83,10 +83,10 @@ TEST(ListBoxColumns, EachColumnKeepsItsStopAndATextTooWideIsCutBeforeTheGap) {
             ASSERT_TRUE(SendMessage(list, LB_SETTABSTOPS, static_cast<WPARAM>(row.stops.size()),
                                     reinterpret_cast<LPARAM>(row.stops.data())));
         }
-        const platform::ListBoxState *state = platform::listBoxState(list);
-        ASSERT_NE(state, nullptr);
+        const std::optional<platform::ListBoxView> view = platform::ListBoxView::of(list);
+        ASSERT_TRUE(view);
         Columns columns;
-        for (const platform::ItemColumn &column : platform::itemColumns(row.item, *state, row.baseUnitX, measure))
+        for (const platform::ItemColumn &column : platform::itemColumns(row.item, *view, row.baseUnitX, measure))
             columns.push_back(Shown{std::string(column.text), column.x, column.cut});
         EXPECT_EQ(columns, row.expected);
     }
@@ -98,11 +98,11 @@ TEST(ListBoxColumns, EachColumnKeepsItsStopAndATextTooWideIsCutBeforeTheGap) {
 TEST(ListBoxColumns, EndlessWidthsAndTabsStopFarRightInsteadOfOverflowing) {
     HostWindow host;
     const HWND list = host.addListBox(103);
-    const platform::ListBoxState *state = platform::listBoxState(list);
-    ASSERT_NE(state, nullptr);
+    const std::optional<platform::ListBoxView> view = platform::ListBoxView::of(list);
+    ASSERT_TRUE(view);
     const std::string item = "a\tb\tc\td";
     const platform::ColumnMeasure endless{[](std::string_view) { return INT_MAX; }, INT_MAX, INT_MAX};
-    const auto columns = platform::itemColumns(item, *state, 8, endless);
+    const auto columns = platform::itemColumns(item, *view, 8, endless);
     ASSERT_EQ(columns.size(), 4u);
     for (std::size_t i = 1; i < columns.size(); ++i) {
         EXPECT_GE(columns[i].x, columns[i - 1].x) << i;
@@ -111,7 +111,7 @@ TEST(ListBoxColumns, EndlessWidthsAndTabsStopFarRightInsteadOfOverflowing) {
 
     const short widest = 0x7FFF;
     ASSERT_TRUE(SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&widest)));
-    const auto tabs = platform::itemColumns(std::string(100000, '\t'), *state, 8, measure);
+    const auto tabs = platform::itemColumns(std::string(100000, '\t'), *platform::ListBoxView::of(list), 8, measure);
     ASSERT_EQ(tabs.size(), 100001u);
     for (std::size_t i = 1; i < tabs.size(); ++i) ASSERT_GE(tabs[i].x, tabs[i - 1].x) << i;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,7 +137,7 @@ TEST(ListBox, RefusesTheItemAfter32767) {
     HostWindow host;
     const HWND list = host.addListBox(listId);
     char name[16];
-    for (int i = 0; i < platform::ListBoxState::maxItems; ++i) {
+    for (int i = 0; i < platform::listBoxMaxItems; ++i) {
         std::snprintf(name, sizeof name, "m%05d", i);
         ASSERT_EQ(SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)), i);
     }
@@ -212,15 +213,14 @@ TEST(ListBox, KeepsTabStopsAndExtentForThePresentation) {
     const short stops[4] = {56, 80, 104, 112};
     EXPECT_TRUE(SendMessage(list, LB_SETTABSTOPS, 4, reinterpret_cast<LPARAM>(stops)));
     SendMessage(list, LB_SETHORIZONTALEXTENT, 2368, 0);
-    const platform::ListBoxState *state = platform::listBoxState(list);
-    ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->tabStops, (std::vector<int>{56, 80, 104, 112}));
-    EXPECT_EQ(state->horizontalExtent, 2368);
+    const std::optional<platform::ListBoxView> view = platform::ListBoxView::of(list);
+    ASSERT_TRUE(view);
     EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), 2368);
     // Dialog units to pixels at a base unit of 8: two pixels a unit.
-    EXPECT_EQ(platform::nextTabPosition(*state, 0, 8), 112);
-    EXPECT_EQ(platform::nextTabPosition(*state, 112, 8), 160);
-    EXPECT_EQ(platform::nextTabPosition(*state, 224, 8), 240);  // past the last: its spacing goes on
+    std::vector<int> positions;
+    for (int x = 0; x < 224;) positions.push_back(x = view->nextTabPosition(x, 8));
+    EXPECT_EQ(positions, (std::vector<int>{112, 160, 208, 224}));
+    EXPECT_EQ(view->nextTabPosition(224, 8), 240);  // past the last: its spacing goes on
 }
 
 TEST(ListBox, UserClicksAndKeysMoveTheSelectionAndNotify) {
@@ -356,7 +356,7 @@ TEST(ListBox, WithoutNoIntegralHeightShowsWholeRowsOnly) {
         EXPECT_EQ(platform::windowOf(list)->rect.height, row.height);
         EXPECT_EQ(platform::visibleRows(list), row.rows);
         if ((row.style & LBS_NOINTEGRALHEIGHT) == 0 && row.requested - frame >= 16) {
-            EXPECT_EQ(platform::listBoxState(list)->viewHeight, row.frames.empty() ? -1 : row.rows * 16)
+            EXPECT_EQ(platform::ListBoxView::of(list)->viewHeight(), row.rows * 16)
                 << "the part that shows rows holds them whole";
         }
         const std::size_t moves = host.presentation().changes(platform::WindowChange::Moved);
@@ -432,3 +432,142 @@ TEST(ListBox, SortedSearchesAnswerAsAWalkThroughEveryItem) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing_support::HostWindow;
+
+LRESULT itemFromPoint(HWND list, int x, int y) { return SendMessage(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(x, y)); }
+
+RECT itemRect(HWND list, int index, LRESULT *result) {
+    RECT rect{-1, -1, -1, -1};
+    *result = SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+}
+
+void fill(HWND list, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "item" + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+}
+
+}  // namespace
+
+// Where each row lies and which item a point is on, in a list of four rows
+// of 16 pixels, 232 across, scrolled down two.
+TEST(ListBox, SaysWhereItsItemsLieAndWhichItemAPointIsOn) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId, LBS_NOTIFY | LBS_HASSTRINGS);
+    fill(list, 10);
+    ASSERT_EQ(SendMessage(list, LB_SETTOPINDEX, 2, 0), LB_OKAY);
+    EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 16);
+
+    struct RectRow {
+        int index;
+        LRESULT result;
+        RECT rect;
+    };
+    for (const RectRow &row : {RectRow{3, LB_OKAY, {0, 16, 232, 32}}, RectRow{1, LB_OKAY, {0, -16, 232, 0}},
+                               RectRow{6, LB_OKAY, {0, 64, 232, 80}}, RectRow{10, LB_ERR, {-1, -1, -1, -1}},
+                               RectRow{-1, LB_ERR, {-1, -1, -1, -1}}}) {
+        SCOPED_TRACE(row.index);
+        LRESULT result = 0;
+        const RECT rect = itemRect(list, row.index, &result);
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ((std::vector<int>{rect.left, rect.top, rect.right, rect.bottom}),
+                  (std::vector<int>{row.rect.left, row.rect.top, row.rect.right, row.rect.bottom}));
+    }
+
+    struct PointRow {
+        const char *what;
+        int x, y;
+        int index;
+        bool outside;
+    };
+    for (const PointRow &row : {PointRow{"on the second row", 10, 20, 3, false},
+                                PointRow{"at the last pixel of the last row", 231, 63, 5, false},
+                                PointRow{"below the rows: the last row's item", 10, 70, 5, true},
+                                PointRow{"above them: the item above", 10, -5, 1, true},
+                                PointRow{"right of them", 240, 20, 3, true}}) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(itemFromPoint(list, row.x, row.y), MAKELONG(row.index, row.outside ? 1 : 0));
+    }
+    SendMessage(list, LB_SETTOPINDEX, 8, 0);
+    EXPECT_EQ(itemFromPoint(list, 10, 40), MAKELONG(9, 1)) << "past the last item: the last";
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(itemFromPoint(list, 10, 8), LB_ERR) << "no item to be near";
+}
+
+// The caret is the item the keys move from and the focus frame marks: the
+// one selected last, one the program set, or the top one while there is
+// none.  LB_SETCARETINDEX scrolls it into view, whole or, when asked, in part.
+TEST(ListBox, TheCaretFollowsTheSelectionAndScrollsIntoViewWholeOrInPart) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId, LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 72);  // 4 rows and a half
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), 0) << "an empty list";
+    fill(list, 10);
+    SendMessage(list, LB_SETTOPINDEX, 3, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), 3) << "none yet: the top item";
+
+    EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 5, 0), 5);
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), 5);
+    EXPECT_EQ(SendMessage(list, LB_GETANCHORINDEX, 0, 0), 5) << "the anchor is where the selection was made";
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 3) << "5 shows already";
+
+    // Item 7 lies on the half row below the four whole ones.
+    EXPECT_EQ(SendMessage(list, LB_SETCARETINDEX, 7, MAKELPARAM(TRUE, 0)), LB_OKAY);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 3) << "in part is enough";
+    EXPECT_EQ(SendMessage(list, LB_SETCARETINDEX, 7, MAKELPARAM(FALSE, 0)), LB_OKAY);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 4) << "whole";
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), 7);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 5) << "the selection stays";
+    EXPECT_EQ(SendMessage(list, LB_SETCARETINDEX, 10, 0), LB_ERR);
+
+    // Items going in and out before the marks move them along.
+    SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first"));
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), 8);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 6);
+    EXPECT_EQ(SendMessage(list, LB_GETANCHORINDEX, 0, 0), 6);
+    SendMessage(list, LB_DELETESTRING, 8, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCARETINDEX, 0, 0), SendMessage(list, LB_GETTOPINDEX, 0, 0))
+        << "the caret's item gone: the top item again";
+    EXPECT_EQ(SendMessage(list, LB_SETANCHORINDEX, 2, 0), LB_OKAY);
+    EXPECT_EQ(SendMessage(list, LB_GETANCHORINDEX, 0, 0), 2);
+    EXPECT_EQ(SendMessage(list, LB_SETANCHORINDEX, 40, 0), LB_ERR);
+
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0) << "with the selection cleared, Down starts at the top";
+}
+
+// Across: a list with WS_HSCROLL scrolls as far as the extent the program
+// set or its widest item, whichever is wider; one without does not scroll.
+TEST(ListBox, ScrollsAcrossItsExtentOrItsWidestItem) {
+    HostWindow host;
+    const HWND list = host.addListBox(listId, LBS_HASSTRINGS | WS_HSCROLL);  // 232 pixels across
+    const HWND plain = host.addListBox(listId + 1, LBS_HASSTRINGS);
+    const auto most = [](HWND l) { return platform::ListBoxView::of(l)->maxHorizontalOffset(); };
+    for (const HWND l : {list, plain}) SendMessage(l, LB_SETHORIZONTALEXTENT, 400, 0);
+    EXPECT_EQ(most(list), 400 - 232);
+    EXPECT_EQ(most(plain), 0);
+
+    const std::string wide(60, 'w');  // 480 pixels
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    EXPECT_EQ(most(list), 480 - 232);
+    SendMessage(list, WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(platform::ListBoxView::of(list)->horizontalOffset(), 480 - 232);
+    SendMessage(list, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(platform::ListBoxView::of(list)->horizontalOffset(), 400 - 232) << "never past what is left";
+    SendMessage(list, LB_SETHORIZONTALEXTENT, 100, 0);
+    EXPECT_EQ(platform::ListBoxView::of(list)->horizontalOffset(), 0);
+
+    // The presentation says how wide the view is.
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    SendMessage(list, WM_SIZE, 0, MAKELPARAM(200, 64));
+    EXPECT_EQ(most(list), 480 - 200);
+    SendMessage(list, WM_HSCROLL, SB_THUMBTRACK, MAKELPARAM(120, 0));
+    EXPECT_EQ(platform::ListBoxView::of(list)->horizontalOffset(), 120);
+    SendMessage(list, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(4000, 0));
+    EXPECT_EQ(platform::ListBoxView::of(list)->horizontalOffset(), 480 - 200);
+}

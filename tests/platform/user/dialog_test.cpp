@@ -82,8 +82,8 @@ TEST_F(Dialogs, ATemplateNamingAClassMakesAWindowOfThatClass) {
     EXPECT_EQ(after->rect.y, 56);
     EXPECT_EQ(after->rect.width, 232);
     // 36 units are 72 pixels; the list keeps the four whole rows of 16 in them.
-    ASSERT_NE(platform::listBoxState(after->handle), nullptr);
-    EXPECT_EQ(platform::listBoxState(after->handle)->requestedHeight, 72);
+    ASSERT_TRUE(platform::ListBoxView::of(after->handle));
+    EXPECT_EQ(platform::ListBoxView::of(after->handle)->createdHeight(), 72);
     EXPECT_EQ(after->rect.height, 64);
     EXPECT_EQ(platform::windowOf(w->children[16])->text, "List differences");
     EXPECT_EQ(GetDlgItem(main, IDC_BYNAME), w->children[15]);
@@ -171,7 +171,7 @@ TEST(DialogsInAnotherFont, TemplateUnitsConvertByTheFontsOwnBaseUnitsAndRound) {
         EXPECT_EQ(w->rect.width, row.width);
         EXPECT_EQ(w->rect.height, row.height);
     }
-    EXPECT_EQ(platform::listBoxState(GetDlgItem(main, IDC_AFTER))->requestedHeight, 68);
+    EXPECT_EQ(platform::ListBoxView::of(GetDlgItem(main, IDC_AFTER))->createdHeight(), 68);
 }
 
 // A dialog stands where its template says within its owner's client area,

@@ -84,7 +84,7 @@ void checkWholeRows(QtPresentation &qt) {
         SCOPED_TRACE(id);
         auto *list = dynamic_cast<ListBoxWidget *>(qt.widgetOf(GetDlgItem(hMainWnd, id)));
         ASSERT_NE(list, nullptr);
-        const int rowHeight = platform::listBoxState(GetDlgItem(hMainWnd, id))->itemHeight;
+        const int rowHeight = SendDlgItemMessage(hMainWnd, id, LB_GETITEMHEIGHT, 0, 0);
         EXPECT_EQ(list->viewport()->height() % rowHeight, 0) << list->viewport()->height() << " by " << rowHeight;
         EXPECT_GT(list->viewport()->height(), 0);
     }

@@ -51,7 +51,7 @@ TEST_F(Input, ClickOnARowSelectsThatRowBelowTheTopIndex) {
     send(IDC_BEFORE, LB_SETTOPINDEX, 5);
     pump();
     auto *list = widgetAs<ListBoxWidget>(IDC_BEFORE);
-    const int rowHeight = platform::listBoxState(item(IDC_BEFORE))->itemHeight;
+    const int rowHeight = send(IDC_BEFORE, LB_GETITEMHEIGHT);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 2 * rowHeight + rowHeight / 2));
     pump();
     EXPECT_EQ(send(IDC_BEFORE, LB_GETCURSEL), 7);

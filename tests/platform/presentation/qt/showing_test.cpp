@@ -208,11 +208,11 @@ TEST_F(Showing, ListsShowWholeRowsUnlessToldNotTo) {
         SCOPED_TRACE(id);
         auto *list = widgetAs<ListBoxWidget>(id);
         ASSERT_NE(list, nullptr);
-        const auto *state = platform::listBoxState(item(id));
+        const int itemHeight = SendMessage(item(id), LB_GETITEMHEIGHT, 0, 0);
         const int shown = list->viewport()->height();
         EXPECT_GT(shown, 0);
-        EXPECT_EQ(shown % state->itemHeight, 0) << "a row cut at the bottom: " << shown << " of rows " << state->itemHeight;
-        EXPECT_EQ(platform::visibleRows(item(id)) * state->itemHeight, shown) << "the list pages by the rows shown";
+        EXPECT_EQ(shown % itemHeight, 0) << "a row cut at the bottom: " << shown << " of rows " << itemHeight;
+        EXPECT_EQ(platform::visibleRows(item(id)) * itemHeight, shown) << "the list pages by the rows shown";
         EXPECT_EQ(list->height(), platform::WindowSystem::current().window(item(id))->rect.height);
         EXPECT_TRUE(list->verticalScrollBar()->isVisible());
     }
@@ -222,7 +222,7 @@ TEST_F(Showing, ListsShowWholeRowsUnlessToldNotTo) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(platform::WindowSystem::current().window(loose)->rect.height, 75);
     EXPECT_EQ(list->height(), 75);
-    EXPECT_NE(list->viewport()->height() % platform::listBoxState(loose)->itemHeight, 0) << "its last row shows in part";
+    EXPECT_NE(list->viewport()->height() % SendMessage(loose, LB_GETITEMHEIGHT, 0, 0), 0) << "its last row shows in part";
 }
 
 TEST_F(Showing, ListScrollBarsFollowTheList) {
@@ -246,6 +246,29 @@ TEST_F(Showing, ListScrollBarsFollowTheList) {
     SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
     pump();
     EXPECT_TRUE(diffs->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(diffs->horizontalScrollBar()->maximum(), 3000 - diffs->viewport()->width());
+}
+
+// The viewport's width goes to the list with its height, and again when a
+// vertical bar coming takes width alone: the list scrolls across as far as
+// the viewport leaves room for, and its lines' ends come into view.
+TEST_F(Showing, AListScrollsAcrossByTheWidthItsViewportLeaves) {
+    auto *diffs = widgetAs<ListBoxWidget>(IDC_DIFFS);
+    ASSERT_NE(diffs, nullptr);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_SETHORIZONTALEXTENT, 3000, 0);
+    SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    pump();
+    ASSERT_FALSE(diffs->verticalScrollBar()->isVisible());
+    const int wide = diffs->viewport()->width();
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = "module" + std::to_string(100 + i);
+        SendDlgItemMessage(main(), IDC_DIFFS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    pump();
+    pump();
+    ASSERT_TRUE(diffs->verticalScrollBar()->isVisible());
+    ASSERT_LT(diffs->viewport()->width(), wide) << "the bar took its width from the viewport";
+    EXPECT_EQ(platform::ListBoxView::of(item(IDC_DIFFS))->viewWidth(), diffs->viewport()->width());
     EXPECT_EQ(diffs->horizontalScrollBar()->maximum(), 3000 - diffs->viewport()->width());
 }
 

@@ -10,14 +10,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cells_presentation.h"
 #include "controls/builtin_classes.h"
-#include "controls/button.h"
 #include "controls/listbox.h"
-#include "presentation/headless.h"
 #include "presentation/terminal/draw.h"
+#include "presentation/terminal/layout.h"
 #include "program_instance.h"
 #include "resource.h"
 #include "support/shown_text.h"
@@ -72,7 +73,27 @@ protected:
         return text;
     }
 
-    platform::WindowSystem system_{std::make_unique<platform::HeadlessPresentation>(), platform::builtInClasses()};
+    // Handles what was posted (the rows and columns each list is drawn
+    // with, as the terminal tells it), as the message loop would.
+    void settle() {
+        while (system_.hasPosted()) {
+            MSG message;
+            if (!GetMessage(&message, 0, 0, 0)) break;
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+
+    // Cells `list` is scrolled across, and the most it can be, as drawn.
+    static int across(HWND list) { return platform::ListBoxView::of(list)->horizontalOffset() / cellWidth; }
+    static int mostAcross(HWND list) { return platform::ListBoxView::of(list)->maxHorizontalOffset() / cellWidth; }
+
+    testing_support::CellsPresentation *cells_ = nullptr;
+    platform::WindowSystem system_{[this] {
+        auto cells = std::make_unique<testing_support::CellsPresentation>();
+        cells_ = cells.get();
+        return cells;
+    }(), platform::builtInClasses()};
     HINSTANCE instance_ = 0;
     HWND main_ = 0;
     ViewState view_;
@@ -126,16 +147,17 @@ TEST_F(ProgramScreen, AClickOnACellReachesWhatTheCellShows) {
     for (int i = 0; i < 30; ++i) add(afterList, "item" + std::string(i < 10 ? "0" : "") + std::to_string(i));
     SendDlgItemMessage(main_, afterList, LB_SETTOPINDEX, 7, 0);
     const HWND after = GetDlgItem(main_, afterList);
+    settle();
     const Screen screen = drawScreen(80, 30, view_);
+    const std::optional<platform::ListBoxView> list = platform::ListBoxView::of(after);
     int rowsChecked = 0;
     for (int row = 0; row < screen.canvas.rows(); ++row)
         for (int col = 0; col < screen.canvas.cols(); ++col) {
             const Hit &hit = screen.canvas.at(col, row).hit;
             if (hit.kind != Hit::Kind::ClientPoint || hit.window != after) continue;
-            const auto *state = platform::listBoxState(after);
-            const int index = state->topIndex + hit.y / state->itemHeight;
-            ASSERT_TRUE(state->items.contains(index));
-            EXPECT_NE(narrow(screen.canvas.rowText(row)).find(state->items[index].text), std::string::npos)
+            const int index = list->itemAt(hit.x, hit.y);
+            ASSERT_NE(index, LB_ERR) << "row " << row << " clicks " << hit.x << "," << hit.y;
+            EXPECT_NE(narrow(screen.canvas.rowText(row)).find(list->text(index)), std::string::npos)
                 << "row " << row;
             ++rowsChecked;
         }
@@ -219,6 +241,7 @@ TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
         }
         return -1;
     };
+    settle();
     const Screen start = drawScreen(80, 30, view_);
     const int nameAt = rowOf(start, "libtvterm");
     ASSERT_GE(nameAt, 0);
@@ -227,15 +250,14 @@ TEST_F(ProgramScreen, ListsScrollSidewaysAsFarAsTheirExtent) {
     // Past the first twelve characters of the path, which starts at the last
     // tab stop (a template unit across is 2 pixels here, a cell 8).
     const int pathColumn = (XPOS_PATH - XPOS_DIFFS) * 2 / 8;
-    view_.sideways[diffs] = pathColumn + 12;
-    const Screen across = drawScreen(80, 30, view_);
-    EXPECT_NE(rowOf(across, "libtvterm.so"), -1) << screenText(across);
-    EXPECT_EQ(rowOf(across, "/tmp/a/long"), -1);
+    SendMessage(diffs, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM((pathColumn + 12) * cellWidth, 0));
+    const Screen scrolled = drawScreen(80, 30, view_);
+    EXPECT_NE(rowOf(scrolled, "libtvterm.so"), -1) << screenText(scrolled);
+    EXPECT_EQ(rowOf(scrolled, "/tmp/a/long"), -1);
 
-    view_.sideways[diffs] = 100000;
-    drawScreen(80, 30, view_);
-    EXPECT_EQ(view_.sideways[diffs], maxSideways(diffs, view_));
-    EXPECT_EQ(maxSideways(diffs, view_), 294 - listTextColumns(diffs));
+    SendMessage(diffs, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(0xFFFF, 0));
+    EXPECT_EQ(across(diffs), mostAcross(diffs));
+    EXPECT_EQ(mostAcross(diffs), 294 - listTextColumns(diffs));
 }
 
 // The program sets the extent its widest text would take unescaped; a
@@ -258,6 +280,7 @@ TEST_F(ProgramScreen, AnEscapedLineScrollsSidewaysToItsEnd) {
     const int pathColumn = (XPOS_PATH - XPOS_DIFFS) * 2 / 8;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
+        cells_->setUnicode(row.unicode);
         SendDlgItemMessage(main_, diffList, LB_RESETCONTENT, 0, 0);
         std::string path = "/tmp/";
         for (int i = 0; i < 100; ++i) path += row.piece;
@@ -265,13 +288,14 @@ TEST_F(ProgramScreen, AnEscapedLineScrollsSidewaysToItsEnd) {
         add(diffList, "zz\t1  \t00000001\tso\t" + path);
         // A plain line after it, shorter as drawn, decides nothing.
         add(diffList, "zzz\t1  \t00000002\tso\t/tmp/" + std::string(200, 'x') + ".so");
+        settle();
         ViewState view;
         view.unicode = row.unicode;
-        view.sideways[diffs] = 100000;
+        SendMessage(diffs, WM_HSCROLL, SB_RIGHT, 0);
         const Screen screen = drawScreen(80, 30, view);
         const int end = pathColumn + 5 + 100 * row.pieceCells + 7;
-        EXPECT_EQ(maxSideways(diffs, view), end - listTextColumns(diffs));
-        EXPECT_EQ(view.sideways[diffs], maxSideways(diffs, view));
+        EXPECT_EQ(mostAcross(diffs), end - listTextColumns(diffs));
+        EXPECT_EQ(across(diffs), mostAcross(diffs));
         EXPECT_NE(screenText(screen).find("tail.so"), std::string::npos) << screenText(screen);
     }
 }
@@ -329,7 +353,8 @@ TEST_F(ProgramScreen, EachFieldKeepsItsColumnAndANameTooWideIsCutACellClearOfThe
 }
 
 // The widest item is kept from one drawing to the next, and measured again
-// once the items, the tab stops or the terminal's character set change.
+// once the items or the tab stops change; a terminal without UTF-8
+// measures a letter past ASCII as the escape it draws.
 TEST_F(ProgramScreen, TheWidestItemIsMeasuredAgainWhenWhatItDependsOnChanges) {
     const HWND diffs = GetDlgItem(main_, diffList);
     const int pathColumn = (XPOS_PATH - XPOS_DIFFS) * 2 / 8;
@@ -359,24 +384,29 @@ TEST_F(ProgramScreen, TheWidestItemIsMeasuredAgainWhenWhatItDependsOnChanges) {
          [&] { SendMessage(diffs, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(escaped.c_str())); }, everyFiveEnd},
         {"emptied again", [&] { SendMessage(diffs, LB_RESETCONTENT, 0, 0); }, extentOnly},
     };
+    settle();
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
         drawScreen(80, 30, view_);
-        EXPECT_EQ(maxSideways(diffs, view_), step.end - listTextColumns(diffs));
+        EXPECT_EQ(mostAcross(diffs), step.end - listTextColumns(diffs));
     }
     // A terminal without UTF-8 shows the same bytes as the same escapes; a
     // letter past ASCII becomes one.
-    add(diffList, "zz\t1  \t00000001\tso\t/tmp/" + [] {
-        std::string letters;
-        for (int i = 0; i < 100; ++i) letters += "\u00e9";
-        return letters;
-    }() + ".so");
+    const std::string letters = "zz\t1  \t00000001\tso\t/tmp/" + [] {
+        std::string text;
+        for (int i = 0; i < 100; ++i) text += "\u00e9";
+        return text;
+    }() + ".so";
+    add(diffList, letters);
     drawScreen(80, 30, view_);
-    EXPECT_EQ(maxSideways(diffs, view_), extentOnly - listTextColumns(diffs));
+    EXPECT_EQ(mostAcross(diffs), extentOnly - listTextColumns(diffs));
+    cells_->setUnicode(false);
     view_.unicode = false;
+    SendMessage(diffs, LB_RESETCONTENT, 0, 0);
+    add(diffList, letters);
     drawScreen(80, 30, view_);
-    EXPECT_EQ(maxSideways(diffs, view_), everyFiveEnd + 400 - listTextColumns(diffs));
+    EXPECT_EQ(mostAcross(diffs), everyFiveEnd + 400 - listTextColumns(diffs));
 }
 
 // The before list has no extent from the program, and names no tab
@@ -400,11 +430,12 @@ TEST_F(ProgramScreen, AListWithoutAnExtentScrollsToItsWidestItemAsDrawn) {
         {"plain names that fit", {"libc", "libm"}, 4},
     };
     const HWND before = GetDlgItem(main_, beforeList);
+    settle();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         SendMessage(before, LB_RESETCONTENT, 0, 0);
         for (const std::string &item : row.items) add(beforeList, item);
-        EXPECT_EQ(maxSideways(before, view_), std::max(0, row.widest - listTextColumns(before)));
+        EXPECT_EQ(mostAcross(before), std::max(0, row.widest - listTextColumns(before)));
     }
 }
 
