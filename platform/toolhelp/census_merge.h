@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "toolhelp/host_threads.h"
 #include "toolhelp/module_census.h"
 
 namespace platform::toolhelp {
@@ -28,7 +29,7 @@ public:
 
 private:
     // One thread's shard: kept from scan to scan, as the censuses are.
-    struct Shard {
+    struct alignas(kCacheLine) Shard {
         ModuleCensus merged;
         std::vector<ScannedFile> files;
     };

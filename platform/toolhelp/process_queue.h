@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "toolhelp/host_threads.h"
+
 namespace platform::toolhelp {
 
 // A process directory's name as the listing gave it, or a requested process
@@ -113,8 +115,10 @@ private:
     std::unique_ptr<std::unique_ptr<PidName[]>[]> blocks_;
     std::size_t listed_ = 0;  // the listing's own count, published in batches
     std::atomic<std::uint32_t> published_{0};  // the names the threads may read, and kComplete
-    std::atomic<std::size_t> next_{0};         // the first name no thread has taken
     std::vector<char> listing_;                // getdents64's buffer
+    // The first name no thread has taken: every thread takes from it, apart
+    // from what the listing writes.
+    alignas(kCacheLine) std::atomic<std::size_t> next_{0};
 };
 
 }  // namespace platform::toolhelp

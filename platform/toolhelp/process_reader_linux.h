@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolhelp/host_threads.h"
 #include "toolhelp/maps_file_trust_linux.h"
 #include "toolhelp/maps_readers_linux.h"
 #include "toolhelp/module_census.h"
@@ -20,7 +21,9 @@ namespace platform::toolhelp {
 
 // What one thread reads processes with, kept from scan to scan: its
 // readers' buffers, its census of the processes it read and its counts.
-struct ReaderState {
+// Each has cache lines of its own (kCacheLine): the threads write their
+// states at once.
+struct alignas(kCacheLine) ReaderState {
     MapsTextReader text;
     MapsQueryReader query;
     ModuleCensus census;
