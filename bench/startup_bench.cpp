@@ -1,6 +1,8 @@
 // From exec to the first picture: the program against the least program of
 // its toolkit that shows as much, each started as a user would and told
-// shown through ShownSignal (presentation/shown_signal.h).
+// shown through bench::ShownSignal (support/shown_signal.h).  The program
+// is bench_shown_program, the program with its presentations told to say
+// so (startup/shown_program.cpp), unless --program names another such.
 //
 //   on a display (DISPLAY set): the program until Qt has first painted its
 //     main window with the before list filled, against bench_minimal_qt
@@ -13,7 +15,7 @@
 // stamps the moment before exec.  The item count is the machine's module
 // list, counted before each turn.
 //
-//   bench_startup --program=PATH [--tmux-socket=PATH] [--table=FILE] [Google Benchmark options]
+//   bench_startup [--program=PATH] [--tmux-socket=PATH] [--table=FILE] [Google Benchmark options]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -174,17 +176,13 @@ void startup(benchmark::State &state, const Settings &settings, bool inTmux) {
 int main(int argc, char **argv) {
     const std::string tableFile = bench::takeOption(argc, argv, "table").value_or("");
     Settings settings;
-    settings.program = bench::takeOption(argc, argv, "program").value_or("");
+    settings.program = bench::takeOption(argc, argv, "program").value_or(BENCH_SHOWN_PROGRAM);
     const char *tmp = std::getenv("TMPDIR");
     const std::string tmpDir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     settings.tmuxSocket = bench::takeOption(argc, argv, "tmux-socket")
                               .value_or(tmpDir + "/tarvelin-startup-" + std::to_string(::getpid()) + ".tmux");
     bench::initialize(argc, argv, false);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    if (settings.program.empty()) {
-        std::fprintf(stderr, "bench_startup: --program=PATH is needed\n");
-        return 2;
-    }
     settings.program = std::filesystem::absolute(settings.program).string();
 
     settings.fifo = tmpDir + "/tarvelin-shown-" + std::to_string(::getpid());

@@ -23,11 +23,8 @@ tarvelin_layer(resources HOLDS resources ON support)
 tarvelin_layer(user HOLDS user ON gdi resources)
 tarvelin_layer(controls HOLDS controls ON user)
 tarvelin_layer(toolhelp HOLDS toolhelp ON user)
-# What the presentations share: how one is offered to the start-up code,
-# and the signal to the start-up benchmark.
-tarvelin_layer(presentation
-    HOLDS presentation/presentation_option.h presentation/shown_signal.h presentation/shown_signal_linux.cpp
-    ON controls toolhelp)
+# What the presentations share: how one is offered to the start-up code.
+tarvelin_layer(presentation HOLDS presentation/presentation_option.h ON controls toolhelp)
 tarvelin_layer(headless HOLDS presentation/headless.h presentation/headless.cpp ON presentation)
 tarvelin_layer(terminal HOLDS presentation/terminal ON presentation)
 tarvelin_layer(qt HOLDS presentation/qt ON presentation)

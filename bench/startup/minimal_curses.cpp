@@ -1,7 +1,7 @@
 // The start-up benchmark's measure for the program in a terminal: the least
 // ncurses program that fills the screen as the program does (a frame, a
 // caption, three framed lists, the first with as many items as fit of the
-// program's before list), told shown the same way (ShownSignal).
+// program's before list), told shown the same way (bench::ShownSignal).
 //
 //   bench_minimal_curses --items=N
 #include <curses.h>
@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "presentation/shown_signal.h"
+#include "support/shown_signal.h"
 
 int main(int argc, char **argv) {
     int items = 0;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--items=", 8) == 0) items = std::atoi(argv[i] + 8);
-    platform::ShownSignal shown;
+    bench::ShownSignal shown;
     initscr();
     cbreak();
     noecho();
@@ -43,7 +43,7 @@ int main(int argc, char **argv) {
     }
     mvprintw(LINES - 3, 2, "[ List differences ]  [ Reset all ]  [X] by name  [ ] by count");
     refresh();
-    shown.send();
+    shown.shown();
     while (getch() != ERR) {
     }
     endwin();

@@ -108,7 +108,7 @@ void ModuleCensus::addMapsText(std::string_view text, const PathCheck *check) {
     }
 }
 
-void ModuleCensus::absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards) {
+void ModuleCensus::mergeShard(ModuleCensus &other, std::size_t shard, std::size_t shards) {
     for (FileEntry &theirs : other.entries_) {
         // The shard first: another thread may be taking the other entries.
         if (theirs.round != other.round_ || FileIdHash{}(theirs.id) % shards != shard || theirs.usage == 0) continue;

@@ -41,7 +41,7 @@ public:
     // adds up and the least path wins.  Each process must have been counted
     // by one census only.  Threads may take different shards of one census at
     // once.  What `other` gave no longer counts there.
-    void absorbShard(ModuleCensus &other, std::size_t shard, std::size_t shards);
+    void mergeShard(ModuleCensus &other, std::size_t shard, std::size_t shards);
 
     // The files counted since the census was last emptied, given away or not.
     std::size_t size() const { return counted_; }

@@ -1,6 +1,6 @@
 // The maps files of the processes a scan read, kept open for the next scan.
 // Opening /proc/PID/maps (the path walk, the access check, the file's set-up)
-// and closing it cost the kernel about a sixth of a scan, while the
+// and closing it costs the kernel about a sixth of a scan, while the
 // PROCMAP_QUERY ioctl answers for the process's memory as it is at each call.
 //
 // The kernel binds a maps file to the memory its process had at open: once

@@ -37,8 +37,8 @@ std::size_t budgetFromLimit() {
 
 // Grows the descriptor table for the first kept files now.  Growing it
 // while the process has more than one thread waits for an RCU grace period
-// (25 ms here); the program makes its scanner before it starts any thread,
-// and the table never shrinks.
+// (tens of milliseconds); the program makes its scanner before it starts
+// any thread, and the table never shrinks.
 void growDescriptorTable(std::size_t budget) {
     if (budget == 0) return;
     const int any = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -18,8 +18,11 @@
 
 namespace platform::toolhelp {
 
+class CensusMerge;
 class OpenMapsFiles;
+class ProcessQueue;
 class ScanWorkers;
+struct ReaderState;
 
 enum class MapsReader {
     Automatic,  // the PROCMAP_QUERY ioctl where the kernel has it, else the text
@@ -96,18 +99,14 @@ public:
     std::size_t threadsThatRead() const { return threadsThatRead_; }
 
 private:
-    struct PidFeed;
-    struct Lane;
-    struct Round;
     struct Reading;
 
     std::size_t threadsWanted() const;
-    std::size_t lanesFor(std::size_t processes) const;
-    Lane &lane(std::size_t index);
-    bool list(int directory, std::size_t enough);
-    std::unique_ptr<Reading> read(bool deferOwn);
+    std::size_t threadsFor(std::size_t processes) const;
+    ReaderState &readerState(std::size_t index);
+    std::unique_ptr<Reading> readProcesses(bool deferOwn);
+    void retryShortOfResources(int root, std::size_t threads);
     Result<std::vector<ModuleRecord>> complete(Reading &reading);
-    void retryStarved(int root, std::size_t lanes);
 
     ProcScanOptions options_;
     std::atomic<MapsReader> reader_;
@@ -115,13 +114,14 @@ private:
     bool naming_ = false;      // within registry_.recordsFor()
     bool namingLost_ = false;  // memory ran out there: its names are no longer sure
     ScanShortfall shortfall_;
-    std::unique_ptr<PidFeed> feed_;             // the processes of a scan
-    std::vector<std::unique_ptr<Lane>> lanes_;  // buffers and a census per thread, kept from scan to scan
+    std::unique_ptr<ProcessQueue> queue_;                // the processes of a scan
+    std::vector<std::unique_ptr<ReaderState>> readers_;  // one per thread, kept from scan to scan
+    std::unique_ptr<CensusMerge> merge_;
     std::optional<std::size_t> lastProcesses_;  // listed by the last scan of the directory
     std::size_t threadsUsed_ = 1;
     std::size_t threadsThatRead_ = 0;
     std::unique_ptr<OpenMapsFiles> openMaps_;  // the maps files of the last scan, kept open
-    std::unique_ptr<ScanWorkers> workers_;  // its threads end before the lanes go
+    std::unique_ptr<ScanWorkers> workers_;     // its threads end before the readers' states go
     // A scan begun by scanAhead(), until scan() takes it; joined first.
     std::unique_ptr<Reading> aheadReading_;
     std::exception_ptr aheadFailure_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "gdi/font.h"
+#include "user/shown_observer.h"
 
 namespace platform {
 
@@ -41,6 +42,12 @@ public:
     // Blocks until the user has done something (posting its messages) and
     // returns true, or returns false when no input can come any more.
     virtual bool waitForInput() = 0;
+
+    // From now on `observer` (null: none), which must outlive the
+    // presentation, is told once when the first picture the presentation
+    // puts out after the program first waited for input is out.  One that
+    // shows nothing to anyone (the headless presentation) never tells.
+    virtual void tellWhenShown(ShownObserver *observer) { (void)observer; }
 };
 
 }  // namespace platform

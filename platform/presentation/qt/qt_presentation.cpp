@@ -8,9 +8,9 @@
 
 #include "controls/control_kind.h"
 #include "presentation/qt/button_widget.h"
+#include "presentation/qt/first_paint_watch.h"
 #include "presentation/qt/key_router.h"
 #include "presentation/qt/list_box_widget.h"
-#include "presentation/qt/shown_watch.h"
 #include "presentation/qt/static_widget.h"
 #include "presentation/qt/top_level_widget.h"
 #include "user/window_system.h"
@@ -80,7 +80,6 @@ QtPresentation::QtPresentation(int &argc, char **argv, const ApplicationNames &n
     qApp->installEventFilter(keyRouter_.get());
     quitWatcher_ = std::make_unique<QuitWatcher>(quitting_);
     qApp->installEventFilter(quitWatcher_.get());
-    shownWatch_ = ShownWatch::ifWanted();
 }
 
 QtPresentation::~QtPresentation() {
@@ -203,10 +202,15 @@ void QtPresentation::refreshChanged() {
     changed_.clear();
 }
 
+void QtPresentation::tellWhenShown(ShownObserver *observer) {
+    firstPaint_.reset();
+    if (observer != nullptr) firstPaint_ = std::make_unique<FirstPaintWatch>(*observer);
+}
+
 bool QtPresentation::waitForInput() {
     if (quitting_) return false;
     refreshChanged();
-    if (shownWatch_) shownWatch_->arm();
+    if (firstPaint_) firstPaint_->arm();
     // Blocks until Qt has something: the widgets post what the user did.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return !quitting_;

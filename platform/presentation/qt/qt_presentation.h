@@ -20,8 +20,8 @@ class QApplication;
 
 namespace platform::qt {
 
+class FirstPaintWatch;
 class KeyRouter;
-class ShownWatch;
 class WindowView;
 
 struct ApplicationNames {
@@ -44,6 +44,8 @@ public:
     // In every top-level window but the owned ones (dialogs), under its client area.
     void showNotice(std::string_view text) override;
     bool waitForInput() override;
+    // Told after Qt's first paint of a window that follows the first wait.
+    void tellWhenShown(ShownObserver *observer) override;
 
     // The widget that shows a window, or null.
     QWidget *widgetOf(HWND window) const;
@@ -72,7 +74,7 @@ private:
     std::unordered_map<HWND, Entry> views_;
     std::unordered_set<HWND> changed_;  // windows to refresh before the next wait
     bool quitting_ = false;
-    std::unique_ptr<ShownWatch> shownWatch_;  // only while the start-up benchmark waits
+    std::unique_ptr<FirstPaintWatch> firstPaint_;  // only while someone waits for the first picture
 };
 
 }  // namespace platform::qt

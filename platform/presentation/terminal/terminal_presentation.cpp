@@ -56,7 +56,7 @@ void TerminalPresentation::render() {
     shown_.emplace(std::move(screen.canvas));
     shownAt_ = std::chrono::steady_clock::now();
     stale_ = repaintAll_ = false;
-    shownSignal_.send();
+    if (shownObserver_ != nullptr) std::exchange(shownObserver_, nullptr)->shown();
 }
 
 void TerminalPresentation::answer(SignalPipe::Event event) {

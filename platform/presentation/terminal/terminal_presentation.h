@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "presentation/shown_signal.h"
 #include "presentation/terminal/draw.h"
 #include "presentation/terminal/terminal_input.h"
 #include "presentation/terminal/terminal_screen.h"
@@ -29,6 +28,8 @@ public:
     // Drawn from the window system's notice, on the screen's last free row.
     void showNotice(std::string_view text) override;
     bool waitForInput() override;
+    // Told once the first full screen is written.
+    void tellWhenShown(ShownObserver *observer) override { shownObserver_ = observer; }
 
 private:
     void render();
@@ -49,7 +50,7 @@ private:
     bool stale_ = true;
     bool repaintAll_ = false;
     bool ended_ = false;
-    ShownSignal shownSignal_;  // the first full screen, for the start-up benchmark
+    ShownObserver *shownObserver_ = nullptr;  // until the first full screen is written
 };
 
 }  // namespace platform::terminal

@@ -4,10 +4,9 @@
 // include path must not find.
 #include "controls/listbox.h"
 #include "presentation/presentation_option.h"
-#include "presentation/shown_signal.h"
 
 #ifdef REACH
 #include REACH
 #endif
 
-bool signalled(const platform::ShownSignal &signal) { return signal.wanted(); }
+const char *nameOf(const platform::PresentationOption &option) { return option.name; }

@@ -135,14 +135,14 @@ TEST(ModuleCensus, AbsorbedCensusCountsAsIfItsProcessesWereAddedHere) {
     theirs.addMapping(8, 1, 1, "/usr/lib/libc.so.6", PathForm::Raw);
     theirs.beginProcess();
     theirs.addMapping(8, 1, 1, "/b/libc.so.6", PathForm::Raw);
-    mine.absorbShard(theirs, 0, 1);
+    mine.mergeShard(theirs, 0, 1);
     mine.beginProcess();
     mine.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
     mine.addMapping(8, 1, 1, "/c/libc.so.6", PathForm::Raw);
     last.beginProcess();
     last.addMapping(8, 1, 1, "/a/libc.so.6", PathForm::Raw);
     last.addMapping(8, 1, 3, "/bin/sh", PathForm::Raw);
-    mine.absorbShard(last, 0, 1);
+    mine.mergeShard(last, 0, 1);
 
     const auto records = mine.takeRecords(registry);
     ASSERT_EQ(records.size(), 3u);
@@ -171,7 +171,7 @@ TEST(ModuleCensus, KeepsEveryOtherPathOfAFileOnceForItsRound) {
         mine.addMapping(8, 1, 1, path, PathForm::Raw);
         mine.addMapping(8, 1, 2, "/lib/libm.so.6", PathForm::Raw);
     }
-    mine.absorbShard(theirs, 0, 1);
+    mine.mergeShard(theirs, 0, 1);
     auto files = mine.takeFiles();
     std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.id.inode < b.id.inode; });
     ASSERT_EQ(files.size(), 2u);
@@ -202,8 +202,8 @@ TEST(ModuleCensus, ShardsTakeEachFileOnce) {
                                PathForm::Raw);
     }
     std::vector<ModuleCensus> shards(kShards);
-    for (std::size_t s = 0; s < kShards; ++s) shards[s].absorbShard(partial, s, kShards);
-    for (std::size_t s = 0; s < kShards; ++s) shards[s].absorbShard(partial, s, kShards);
+    for (std::size_t s = 0; s < kShards; ++s) shards[s].mergeShard(partial, s, kShards);
+    for (std::size_t s = 0; s < kShards; ++s) shards[s].mergeShard(partial, s, kShards);
     std::size_t files = 0;
     for (std::size_t s = 0; s < kShards; ++s) {
         SCOPED_TRACE(s);

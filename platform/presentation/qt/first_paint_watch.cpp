@@ -1,26 +1,23 @@
-#include "presentation/qt/shown_watch.h"
+#include "presentation/qt/first_paint_watch.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace platform::qt {
 
-std::unique_ptr<ShownWatch> ShownWatch::ifWanted() {
-    auto watch = std::unique_ptr<ShownWatch>(new ShownWatch);
-    if (!watch->signal_.wanted()) return nullptr;
-    QCoreApplication::instance()->installEventFilter(watch.get());
-    return watch;
+FirstPaintWatch::FirstPaintWatch(ShownObserver &observer) : observer_(observer) {
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
-ShownWatch::ShownWatch() = default;
-
-ShownWatch::~ShownWatch() {
+FirstPaintWatch::~FirstPaintWatch() {
     if (QCoreApplication *application = QCoreApplication::instance()) application->removeEventFilter(this);
 }
 
-bool ShownWatch::eventFilter(QObject *watched, QEvent *event) {
-    if (!armed_ || pending_ || !signal_.wanted()) return false;
+bool FirstPaintWatch::eventFilter(QObject *watched, QEvent *event) {
+    if (!armed_ || pending_ || told_) return false;
     if (event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest) return false;
     auto *window = qobject_cast<QWindow *>(watched);
     if (window == nullptr) return false;
@@ -29,7 +26,9 @@ bool ShownWatch::eventFilter(QObject *watched, QEvent *event) {
     pending_ = true;
     QTimer::singleShot(0, this, [this, shown = QPointer<QWindow>(window)] {
         pending_ = false;
-        if (shown != nullptr && shown->isExposed()) signal_.send();
+        if (told_ || shown == nullptr || !shown->isExposed()) return;
+        told_ = true;
+        observer_.shown();
     });
     return false;
 }

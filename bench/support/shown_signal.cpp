@@ -1,4 +1,4 @@
-#include "presentation/shown_signal.h"
+#include "support/shown_signal.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace platform {
+namespace bench {
 
 ShownSignal::ShownSignal() {
     const char *named = std::getenv("TARVELIN_SHOWN_FD");
@@ -23,7 +23,7 @@ ShownSignal::~ShownSignal() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void ShownSignal::send() {
+void ShownSignal::shown() {
     if (fd_ < 0) return;
     static constexpr char line[] = "shown\n";
     ssize_t written;
@@ -33,4 +33,4 @@ void ShownSignal::send() {
     fd_ = -1;
 }
 
-}  // namespace platform
+}  // namespace bench
