@@ -133,7 +133,8 @@ std::vector<std::vector<QPoint>> sideProbes(const QRect &box, int top) {
         probes.push_back({{box.left(), y}, {box.left() + 1, y}});
         probes.push_back({{box.right(), y}, {box.right() - 1, y}});
     }
-    for (int x = box.left() + 3; x <= box.right() - 3; ++x) probes.push_back({{x, box.bottom()}, {x, box.bottom() - 1}});
+    for (int x = box.left() + 3; x <= box.right() - 3; ++x)
+        probes.push_back({{x, box.bottom()}, {x, box.bottom() - 1}});
     return probes;
 }
 
@@ -229,7 +230,9 @@ void ControlsInPalette::expectEveryControlReadable(const std::string &palette) {
         pump();
         return Shot{client->grab(area).toImage().convertToFormat(QImage::Format_RGB32), area.topLeft()};
     };
-    const auto inClient = [&](QWidget *control, const QRect &r) { return r.translated(control->mapTo(client, QPoint())); };
+    const auto inClient = [&](QWidget *control, const QRect &r) {
+        return r.translated(control->mapTo(client, QPoint()));
+    };
     const auto focusOn = [&](HWND hwnd) {
         SetFocus(hwnd);
         pump();
@@ -269,9 +272,10 @@ void ControlsInPalette::expectEveryControlReadable(const std::string &palette) {
          }},
         {"group box", "its frame, a line that groups (seen, lighter than a control's edge)", 1.5,
          [&] {
+             // Its sides and bottom, from below the title on.
              const Shot s = shot(group);
-             return edge(s.image, sideProbes(s.local(group->geometry()), inClient(group, group->labelRect()).bottom() + 8 - s.origin.y()),
-                         dominant(s.image, s.image.rect()));
+             const int below = s.local(inClient(group, group->labelRect())).bottom() + 8;
+             return edge(s.image, sideProbes(s.local(group->geometry()), below), dominant(s.image, s.image.rect()));
          }},
         {"push button", "its label on its face", 4.5,
          [&] {

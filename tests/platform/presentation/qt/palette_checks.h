@@ -1,9 +1,10 @@
 // Every control of the main window drawn in the palette the application
 // has, and measured from the pixels the client area shows: each part
 // against what it sits on, by WCAG's contrast ratio (1 to 21).  A text
-// must reach 4.5:1, a control's edge, a check mark and a focus frame 3:1
-// (WCAG 2's thresholds for text and for the parts of a control), and a
-// disabled control must still show its state, greyed.
+// must reach 4.5:1, a control's edge, a check mark, the selection bar and
+// a focus frame 3:1 (WCAG 2's thresholds for text and for the parts and
+// states of a control), a group box's frame, which only groups, 1.5:1; a
+// disabled check box must still show its mark and label at 1.5:1, greyed.
 #pragma once
 
 #include <QColor>

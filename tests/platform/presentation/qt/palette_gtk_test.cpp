@@ -31,21 +31,21 @@ protected:
             return;
         }
         static xvfb_test::VirtualScreen screen;
-        if (screen.display.empty()) {
-            skipped_ = "Xvfb did not start";
-            return;
-        }
+        screenStarted_ = !screen.display.empty();
+        if (!screenStarted_) return;
         ::setenv("DISPLAY", screen.display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORMTHEME", "gtk3", 1);
         ::setenv("GTK_THEME", "Adwaita:dark", 1);
     }
     std::string skipped_;
+    bool screenStarted_ = false;
 };
 
 class ThroughGtk : public GtkThemeFirst, public palette_test::ControlsInPalette {};
 
 TEST_F(ThroughGtk, AdwaitaDarkLeavesEveryControlAndItsStateReadable) {
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    ASSERT_TRUE(screenStarted_) << "Xvfb did not start";
     const QPalette palette = QApplication::palette();
     // Qt 6.4 gives Fusion's dark palette for a dark GTK theme; later Qt
     // versions take GTK's own colours.  Either must be dark here.
