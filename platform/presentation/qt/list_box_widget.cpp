@@ -4,8 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "controls/listbox.h"
 #include "controls/listbox_columns.h"
 #include "presentation/qt/fonts.h"
+#include "presentation/qt/painting.h"
 #include "presentation/qt/text.h"
 #include "user/base_units.h"
 #include "user/input.h"
@@ -209,26 +208,24 @@ void ListBoxWidget::paintEvent(QPaintEvent *) {
     const int offset = list->horizontalOffset();
     const bool focused = list->focused();
     const int caret = list->caret();
-    const auto drawFocusFrame = [&](const QRect &rect, bool selected) {
-        QStyleOptionFocusRect frame;
-        frame.QStyleOption::operator=(option);
-        frame.rect = rect;
-        frame.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
-    };
+    // Lines in Text on Base; the selected one in HighlightedText on
+    // Highlight, made readable where the palette's pair is not.  The focus
+    // frame is in the text of the line it marks.
+    const QColor text = option.palette.color(QPalette::Text);
+    const Selection selection = readableSelection(option.palette);
 
     for (int row = 0; row * rowHeight < viewport()->height(); ++row) {
         const int index = list->topIndex() + row;
         if (!list->contains(index)) break;
         const QRect rect = qtRect(list->itemRect(index));
         const bool selected = index == list->selection();
-        if (selected) painter.fillRect(rect, option.palette.brush(QPalette::Highlight));
-        painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        if (selected) painter.fillRect(rect, selection.bar);
+        painter.setPen(selected ? selection.text : text);
         drawRow(painter, index, rect.y(), rowHeight, offset);
-        if (focused && index == caret) drawFocusFrame(rect, selected);
+        if (focused && index == caret) drawFocusFrame(painter, rect, selected ? selection.text : text);
     }
     // An empty list with the focus marks its first row.
-    if (focused && list->count() == 0) drawFocusFrame(qtRect(list->itemRect(caret)), false);
+    if (focused && list->count() == 0) drawFocusFrame(painter, qtRect(list->itemRect(caret)), text);
 }
 
 void ListBoxWidget::mousePressEvent(QMouseEvent *event) {

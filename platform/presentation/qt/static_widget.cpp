@@ -59,7 +59,8 @@ void StaticWidget::paintEvent(QPaintEvent *) {
     if (marksMnemonic()) flags |= Qt::TextShowMnemonic;
     QStyleOption option;
     initPlatformStyle(option, this, hwnd());
-    style()->drawItemText(&painter, rect(), flags, option.palette, w->isEnabled(), shownText(), QPalette::WindowText);
+    // The text of the area it sits on: Text on a client area of Base.
+    style()->drawItemText(&painter, rect(), flags, option.palette, w->isEnabled(), shownText(), foregroundRole());
 }
 
 }  // namespace platform::qt
