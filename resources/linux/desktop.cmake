@@ -14,11 +14,6 @@ string(TOLOWER "${TARVELIN_MODULE_NAME}" TARVELIN_PROGRAM_NAME)
 set(TARVELIN_SUMMARY "Shows which modules a program brings into memory when it starts")
 set(TARVELIN_APPSTREAM_ID org.tarvelin.tarvelin)
 set(TARVELIN_KEYWORDS "shared library" module process memory)
-set(TARVELIN_HOMEPAGE "https://tarvelin.org" CACHE STRING "The project's home page")
-# Software centres fetch the screenshot from here (the repository's files,
-# as they are on its main branch).
-set(TARVELIN_SOURCE_FILES_URL "https://git.tarvelin.org/tarvelin/raw/branch/main"
-    CACHE STRING "Where the files of the project's repository can be fetched")
 
 # ---- Icons -------------------------------------------------------------
 # 32 and its multiples are the 32-pixel image enlarged; the other sizes are

@@ -12,7 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QStringList>
 #include <QWidget>
 #include <xcb/xcb.h>
@@ -44,13 +48,21 @@ QStringList pluginFolders() {
     return folders;
 }
 
-// The "wayland" platform comes in the plugin named wayland-generic.
+// A platform plugin answers to the keys in its metadata, in any case, as
+// Qt looks it up; its file name is no key ("wayland" is in
+// libqwayland-generic.so, and "wayland-generic" names no platform).  The
+// metadata is read from the file without loading it.
 bool hasPlatformPlugin(const std::string &name) {
-    QStringList files{QStringLiteral("libq%1.so").arg(QString::fromStdString(name))};
-    if (name == "wayland") files << QStringLiteral("libqwayland-generic.so");
-    for (const QString &folder : pluginFolders())
-        for (const QString &file : files)
-            if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("platforms/") + file))) return true;
+    const QString wanted = QString::fromStdString(name);
+    for (const QString &folder : pluginFolders()) {
+        const QDir platforms(QDir(folder).filePath(QStringLiteral("platforms")));
+        for (const QFileInfo &file : platforms.entryInfoList({QStringLiteral("*.so")}, QDir::Files)) {
+            const QJsonObject metaData =
+                QPluginLoader(file.filePath()).metaData().value(QLatin1String("MetaData")).toObject();
+            for (const QJsonValue key : metaData.value(QLatin1String("Keys")).toArray())
+                if (key.toString().compare(wanted, Qt::CaseInsensitive) == 0) return true;
+        }
+    }
     return false;
 }
 

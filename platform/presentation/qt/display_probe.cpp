@@ -77,12 +77,24 @@ std::vector<PlatformEntry> platformEntries(const std::string &list) {
     return entries;
 }
 
-std::string waylandSocket(const DisplayEnvironment &environment) {
-    if (environment.waylandDisplay.starts_with('/')) return environment.waylandDisplay;
-    if (environment.runtimeDir.empty()) return {};
-    return environment.runtimeDir + "/" + environment.waylandDisplay;
+// The socket Qt's Wayland client connects to, as libwayland-client finds
+// it: WAYLAND_DISPLAY, or its default when that is unset; a name lives in
+// XDG_RUNTIME_DIR.  Empty when a name has no runtime folder to be in.
+constexpr const char *defaultWaylandDisplay = "wayland-0";
+
+std::string waylandDisplayName(const DisplayEnvironment &environment) {
+    return environment.waylandDisplay.empty() ? defaultWaylandDisplay : environment.waylandDisplay;
 }
 
+std::string waylandSocket(const DisplayEnvironment &environment) {
+    const std::string display = waylandDisplayName(environment);
+    if (display.starts_with('/')) return display;
+    if (environment.runtimeDir.empty()) return {};
+    return environment.runtimeDir + "/" + display;
+}
+
+// "wayland", and the plugins for particular buffer sharing: "wayland-egl",
+// "wayland-xcomposite-egl", "wayland-xcomposite-glx".
 bool isWayland(std::string_view name) { return name.starts_with("wayland"); }
 
 // One platform plugin, as Qt would try it.
@@ -102,11 +114,16 @@ bool canRunPlatform(const PlatformEntry &platform, const DisplayEnvironment &env
     }
     if (isWayland(name)) {
         const std::string socket = waylandSocket(environment);
-        if (environment.waylandDisplay.empty() || socket.empty()) {
-            whyNot = "WAYLAND_DISPLAY or XDG_RUNTIME_DIR is not set";
+        const std::string defaulted =
+            environment.waylandDisplay.empty() ? " (WAYLAND_DISPLAY is not set: the default socket)" : "";
+        if (socket.empty()) {
+            whyNot = "XDG_RUNTIME_DIR is not set, where the Wayland socket " + waylandDisplayName(environment) +
+                     " would be" + defaulted;
             return false;
         }
-        return checks.connectWayland(socket, whyNot);
+        if (checks.connectWayland(socket, whyNot)) return true;
+        whyNot += defaulted;
+        return false;
     }
     // Draws into memory only, for the tests: nothing to connect to.
     if (name == "offscreen") return true;

@@ -31,13 +31,18 @@ constexpr HBRUSH windowColourBrush = COLOR_WINDOW + 1;
 constexpr int noticeMargin = 4;
 constexpr int noticeGap = 6;
 
+// Only a window with a sizing border may be maximized: one without keeps
+// the size it was made at (its layout makes its least and greatest sizes
+// that one), so it has no maximize box, whatever else its style says.
+bool maximizable(const Window &w) { return (w.style & WS_MAXIMIZEBOX) && (w.style & WS_THICKFRAME); }
+
 Qt::WindowFlags flagsFor(const Window &w, bool owned) {
     Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
     if ((w.style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
     if (w.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     // For a top-level window these bits are its minimize and maximize boxes.
     if (w.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (w.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    if (maximizable(w)) flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
 
@@ -196,6 +201,15 @@ void TopLevelWidget::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && userCanReach(hwnd()))
         input::postActivate(hwnd());
+    // Maximized all the same (Qt's own Wayland decoration draws a maximize
+    // button on every window, and a compositor's shortcut may ask), a
+    // window that keeps its size would gain nothing but the state (a
+    // restore button; on some compositors, a move to the corner): it is
+    // put back.
+    const Window *w = platformWindow(hwnd());
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) && w != nullptr &&
+        !maximizable(*w))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 }  // namespace platform::qt

@@ -200,10 +200,4 @@ TEST(SoftwareCentre, TheMetainfoAndTheDesktopEntryDescribeTheSameProgram) {
     EXPECT_EQ(entry.at("Icon"), program) << "the installed icons are named after the program";
     EXPECT_EQ(info.fields.at("provides:binary"), entry.at("Exec"));
     EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / entry.at("Exec")));
-
-    // The screenshot is the repository's, as the README shows it.
-    const std::string screenshot = info.fields.at("screenshots");
-    EXPECT_NE(screenshot.find("https://"), std::string::npos) << screenshot;
-    EXPECT_NE(screenshot.find("/docs/images/qt.png"), std::string::npos) << screenshot;
-    EXPECT_TRUE(fs::exists(fs::path(SOURCE_DIR) / "docs/images/qt.png"));
 }

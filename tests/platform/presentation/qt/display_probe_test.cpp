@@ -100,6 +100,19 @@ TEST(DisplayProbe, DecidesFromTheEnvironmentAndTheConnection) {
          "wayland", "", "/tmp/w/socket"},
         {"a Wayland compositor that does not answer", {"wayland", "", "wayland-1", "/run/user/1"}, {"wayland"}, false,
          false, {}, std::nullopt, "no Wayland compositor", "/run/user/1/wayland-1"},
+        // Asked for by name without WAYLAND_DISPLAY, Qt connects to wayland-0 in XDG_RUNTIME_DIR.
+        {"Wayland asked for with the default socket", {"wayland", "", "", "/run/user/1"}, {"wayland"}, false, true, {},
+         "wayland", "", "/run/user/1/wayland-0"},
+        {"wayland-egl with the default socket", {"wayland-egl", "", "", "/run/user/1"}, {"wayland-egl"}, false, true,
+         {}, "wayland-egl", "", "/run/user/1/wayland-0"},
+        {"Wayland in capitals with the default socket", {"Wayland", "", "", "/run/user/1"}, {"wayland"}, false, true,
+         {}, "Wayland", "", "/run/user/1/wayland-0"},
+        {"no compositor at the default socket", {"wayland", "", "", "/run/user/1"}, {"wayland"}, false, false, {},
+         std::nullopt, "answers at /run/user/1/wayland-0 (WAYLAND_DISPLAY is not set", "/run/user/1/wayland-0"},
+        {"the default socket without XDG_RUNTIME_DIR", {"wayland", "", "", ""}, {"wayland"}, false, true, {},
+         std::nullopt, "XDG_RUNTIME_DIR is not set, where the Wayland socket wayland-0 would be", ""},
+        {"X after no compositor at the default socket", {"wayland;xcb", ":5", "", "/run/user/1"}, {"wayland", "xcb"},
+         true, false, {}, "xcb", "", ":5"},
     };
     for (const ProbeRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -274,6 +287,8 @@ TEST(DisplayProbe, RealChecksAnswerWithoutEndingTheProcess) {
     const DisplayChecks checks = platform::qt::systemDisplayChecks();
     EXPECT_TRUE(checks.hasPlugin("offscreen"));
     EXPECT_FALSE(checks.hasPlugin("no-such-platform"));
+    // A plugin's file name is no key: Qt ends the process on QT_QPA_PLATFORM=wayland-generic.
+    EXPECT_FALSE(checks.hasPlugin("wayland-generic"));
     std::string why;
     DisplayHold held;
     EXPECT_FALSE(checks.connectX11("not a display name", why, held));

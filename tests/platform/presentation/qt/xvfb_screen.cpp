@@ -153,6 +153,18 @@ void ScreenWatch::askToClose(xcb_window_t window) {
     xcb_flush(connection_);
 }
 
+std::vector<uint32_t> ScreenWatch::property32(xcb_window_t window, const char *name) const {
+    auto *reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, atom(connection_, name), XCB_ATOM_ANY, 0, 64), nullptr);
+    std::vector<uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
 int colourCount(const QImage &image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2)

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     std::pair<int, int> size(xcb_window_t window) const;
     // WM_DELETE_WINDOW, as a window manager sends it.
     void askToClose(xcb_window_t window);
+    // A property of 32-bit values (WM_NORMAL_HINTS, _MOTIF_WM_HINTS), as a
+    // window manager reads it; empty when the window has none.
+    std::vector<uint32_t> property32(xcb_window_t window, const char *name) const;
 
 private:
     xcb_connection_t *connection_ = nullptr;
