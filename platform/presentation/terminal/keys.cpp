@@ -1,6 +1,7 @@
 #include "presentation/terminal/keys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <ncursesw/curses.h>
 
@@ -76,10 +77,29 @@ KeyPress character(wint_t c, bool alt) {
     return key(0, typed, {false, false, alt});
 }
 
+bool isEscape(RawKey key) { return !key.code && key.value == 0x1B; }
+
+// A key that, read right after an ESC, is not Alt with it.
+bool keyOfItsOwn(RawKey key) { return !key.code && (key.value < 0x20 || key.value == 0x7F); }
+
 }  // namespace
 
 KeyPress decodeKey(RawKey raw, bool alt) {
     return raw.code ? keyCode(raw.value, alt) : character(raw.value, alt);
+}
+
+std::optional<KeyPress> KeyReader::next(const std::function<std::optional<RawKey>()> &read) {
+    std::optional<RawKey> raw = std::exchange(pending_, std::nullopt);
+    if (!raw) raw = read();
+    if (!raw) return std::nullopt;
+    if (!isEscape(*raw)) return decodeKey(*raw, false);
+    const std::optional<RawKey> with = read();
+    if (!with) return decodeKey(*raw, false);
+    if (keyOfItsOwn(*with)) {
+        pending_ = with;
+        return decodeKey(*raw, false);
+    }
+    return decodeKey(*with, true);
 }
 
 std::optional<wchar_t> takeCharacter(std::string &bytes) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,22 @@ struct KeyPress {
 };
 
 KeyPress decodeKey(RawKey key, bool alt);
+
+// Key presses from the keys as read.  ncurses waits a moment after an ESC
+// for the rest of a sequence, so what has arrived with the ESC by then came
+// in one go: Alt with that key (ESC l is Alt+L, ESC then ncurses' Backspace
+// is Alt+Backspace), unless it is a control character (Enter, Tab, DEL,
+// another ESC), which is a key of its own after the Escape.  An ESC that
+// came alone is the Escape key.
+class KeyReader {
+public:
+    // The next press from `read`, which gives the next key that has
+    // arrived, without waiting; none while no key has.
+    std::optional<KeyPress> next(const std::function<std::optional<RawKey>()> &read);
+
+private:
+    std::optional<RawKey> pending_;  // read with an ESC, but a key of its own
+};
 
 // Takes the next character from `bytes` as the locale's multibyte encoding
 // reads it.  A byte that starts no character is passed over alone, so the

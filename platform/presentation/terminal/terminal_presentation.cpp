@@ -77,21 +77,7 @@ void TerminalPresentation::answer(SignalPipe::Event event) {
 }
 
 std::optional<KeyPress> TerminalPresentation::nextKey() {
-    std::optional<RawKey> raw = pending_ ? pending_ : screen_->read();
-    pending_.reset();
-    if (!raw) return std::nullopt;
-    bool alt = false;
-    if (!raw->code && raw->value == 0x1B) {
-        // ncurses has waited for the rest of a sequence; what came with the ESC is Alt and a key,
-        // unless it is a control character (Enter, Tab, another Escape): then both are keys of their own.
-        if (std::optional<RawKey> next = screen_->read()) {
-            if (!next->code && (next->value < 0x20 || next->value == 0x7F))
-                pending_ = next;
-            else
-                raw = next, alt = true;
-        }
-    }
-    return decodeKey(*raw, alt);
+    return keys_.next([this] { return screen_->read(); });
 }
 
 bool TerminalPresentation::waitForInput() {

@@ -44,7 +44,7 @@ private:
     std::unique_ptr<TerminalScreen> screen_;
     ViewState view_;
     TerminalInput input_{view_, *this};
-    std::optional<RawKey> pending_;  // read with an ESC, but a key of its own
+    KeyReader keys_;
     std::optional<Canvas> shown_;  // what the user sees: where the mouse's clicks go
     std::chrono::steady_clock::time_point shownAt_;
     bool stale_ = true;

@@ -64,6 +64,9 @@ const std::vector<Row> rows = {
     {"nor a character", true, {20, 40}, 6, "aaa\xC3\xA9" "b\tz", {{"aaa", 0, true}, {"z", 30}}},
     {"a column goes to the first stop more than a gap past the one before", true, {2, 20}, 6, "a\tb",
      {{"a", 0}, {"b", 30}}},
+    // Stops should come ascending; the list sorts them, so each column still starts at the next stop right.
+    {"stops sent out of order are taken in order", true, {40, 20}, 6, "abcdefg\tx\ty",
+     {{"abcd", 0, true}, {"x", 30}, {"y", 60}}},
     // One stop: one every 13 units, each rounded down on its own (22, 45, not 44).
     {"each stop's pixels round down", true, {13}, 7, "a\tb\tc", {{"a", 0}, {"b", 22}, {"c", 45}}},
     {"no stops set: one every 32 units", true, {}, 10, "ab\t\tc", {{"ab", 0}, {"", 80}, {"c", 160}}},

@@ -47,6 +47,10 @@ Step setSelection(int index, LRESULT result) { return {LB_SETCURSEL, index, "", 
 Step selection(LRESULT index) { return {LB_GETCURSEL, 0, "", 0, index, "selection"}; }
 Step count(LRESULT n) { return {LB_GETCOUNT, 0, "", 0, n, "count"}; }
 Step reset() { return {LB_RESETCONTENT, 0, "", 0, 0, "reset"}; }
+// At a position, which does not sort, even in a sorted list.
+Step insert(int at, std::string text, LRESULT index) { return {LB_INSERTSTRING, at, std::move(text), 0, index, "insert"}; }
+Step remove(int index, LRESULT left) { return {LB_DELETESTRING, index, "", 0, left, "delete"}; }
+Step find(int start, std::string text, LRESULT index) { return {LB_FINDSTRING, start, std::move(text), 0, index, "find"}; }
 
 struct Case {
     const char *name;
@@ -90,6 +94,14 @@ const std::vector<Case> cases = {
     {"reset empties the list and the selection", sorted,
      {add("a", 0), add("b", 1), setSelection(1, 1), reset(), count(0), selection(LB_ERR), getTextFails(0),
       add("c", 0)}},
+    {"a sorted list emptied after an insert out of order sorts again", sorted,
+     {add("b", 0), insert(0, "z", 0), reset(), add("m", 0), add("c", 0), add("x", 2), getText(0, "c"),
+      getText(1, "m"), getText(2, "x"), find(-1, "c", 0)}},
+    {"an insert out of order after an item that sorts later is found", sorted,
+     {add("m", 0), insert(1, "a", 1), find(-1, "a", 1), findExact(-1, "A", 1), find(-1, "m", 0)}},
+    {"removing an item between two out of order leaves them found", sorted,
+     {add("b", 0), insert(1, "z", 1), insert(2, "a", 2), remove(1, 2), getText(1, "a"), find(-1, "a", 1),
+      findExact(-1, "a", 1), find(-1, "b", 0)}},
     {"insertion before the selection moves it along", sorted,
      {add("m", 0), setSelection(0, 0), add("a", 0), selection(1)}},
     {"an unsorted list keeps the order of adding", unsorted,

@@ -117,6 +117,26 @@ TEST(DialogTemplate, ClassNumbersNameTheBuiltInClasses) {
     }
 }
 
+// The extended form is known by its first two words, 1 and 0xFFFF; a plain
+// template's first word is the low half of its style, which may well be 1
+// (DS_ABSALIGN), and its second the high half.
+TEST(DialogTemplate, APlainTemplateWhoseStyleStartsWithOneStaysPlain) {
+    for (const std::uint32_t style : {0x00000001u, 0x80C80001u, 0x00FF0001u, 0xFF000001u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << style);
+        Bytes b = plainHeader(style, 1);
+        b.u16(0).u16(0).text(u"Plain");
+        plainItem(b, 7, 0x80, u"OK");
+        auto parsed = res::parseDialogTemplate(b);
+        ASSERT_TRUE(parsed.ok()) << parsed.reason();
+        EXPECT_EQ(parsed->style, style);
+        EXPECT_EQ(parsed->cx, 200);
+        EXPECT_EQ(parsed->caption, "Plain");
+        ASSERT_EQ(parsed->items.size(), 1u);
+        EXPECT_EQ(parsed->items[0].id, 7);
+        EXPECT_EQ(parsed->items[0].className, "BUTTON");
+    }
+}
+
 namespace {
 
 Bytes extendedTemplate() {

@@ -349,6 +349,61 @@ TEST_F(Dialogs, KeysFindTheNextControlOfAMnemonicTheControlAfterALabelAndTheWind
     }
 }
 
+// Tab, Shift+Tab and mnemonics pass over a control that cannot take the
+// focus: disabled or hidden, from its template or made so since; shown or
+// enabled again, it is a stop once more.
+TEST_F(Dialogs, TabAndMnemonicsPassOverDisabledAndHiddenControls) {
+    const HWND main = CreateDialog(instance, "Tarvelin", 0, nullptr);
+    ShowWindow(main, SW_SHOWNORMAL);
+    auto add = [&](const char *text, DWORD style, int id) {
+        return CreateWindow("BUTTON", text, WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP | style, 0, 0, 40, 20, main,
+                            static_cast<HMENU>(id), instance, nullptr);
+    };
+    const HWND first = add("&First", WS_VISIBLE, 201);
+    const HWND greyed = add("&Greyed", WS_VISIBLE | WS_DISABLED, 202);
+    const HWND unseen = add("&Unseen", 0, 203);
+    const HWND disabledSince = add("&Since", WS_VISIBLE, 204);
+    const HWND hiddenSince = add("&Hidden", WS_VISIBLE, 205);
+    const HWND last = add("Las&t", WS_VISIBLE, 206);
+    EnableWindow(disabledSince, FALSE);
+    ShowWindow(hiddenSince, SW_HIDE);
+    auto deliver = [] {
+        MSG msg;
+        PostMessage(0, WM_NULL, 0, 0);
+        while (platform::WindowSystem::current().hasPosted() && GetMessage(&msg, 0, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    };
+    const auto press = [&](HWND from, WORD key, char16_t character, platform::input::KeyModifiers modifiers) {
+        SetFocus(from);
+        messages.clear();
+        platform::input::postKey(key, character, modifiers);
+        deliver();
+        return GetFocus();
+    };
+    const auto anyCommand = [&] {
+        return std::any_of(messages.begin(), messages.end(), [](const Seen &s) { return s.message == WM_COMMAND; });
+    };
+    EXPECT_EQ(press(first, VK_TAB, 0, {}), last);
+    EXPECT_EQ(press(last, VK_TAB, 0, {.shift = true}), first);
+    for (const auto &[letter, name] : {std::pair{u'g', "greyed"}, {u'u', "unseen"}, {u's', "disabled since"},
+                                       {u'h', "hidden since"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(press(first, static_cast<WORD>(letter - u'a' + 'A'), letter, {.alt = true}), first);
+        EXPECT_FALSE(anyCommand());
+    }
+
+    EnableWindow(greyed, TRUE);
+    ShowWindow(unseen, SW_SHOWNORMAL);
+    EnableWindow(disabledSince, TRUE);
+    ShowWindow(hiddenSince, SW_SHOWNORMAL);
+    std::vector<HWND> order;
+    SetFocus(first);
+    for (int i = 0; i < 5; ++i) order.push_back(press(GetFocus(), VK_TAB, 0, {}));
+    EXPECT_EQ(order, (std::vector<HWND>{greyed, unseen, disabledSince, hiddenSince, last}));
+}
+
 // While a modal dialog runs, its owner takes no focus, even asked directly.
 TEST_F(Dialogs, TheOwnerOfARunningDialogBoxTakesNoFocus) {
     const HWND main = CreateDialog(instance, "Tarvelin", 0, nullptr);

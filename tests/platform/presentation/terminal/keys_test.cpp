@@ -73,6 +73,67 @@ TEST(TerminalKeys, ReadKeysBecomeVirtualKeysWithTheirCharacters) {
     }
 }
 
+// What an ESC and the keys behind it are, by what arrived in one go: each
+// row's keys arrive in groups, the next only once the reader has taken
+// every press of the ones before (so, for the reader, after ncurses' wait
+// for the rest of a sequence).
+TEST(TerminalKeys, AnEscapeIsAltWithTheKeyInItsReadUnlessThatKeyIsAControlCharacter) {
+    const RawKey esc{false, 0x1B};
+    const RawKey del{false, 0x7F};
+    const RawKey backspace{true, static_cast<wint_t>(KEY_BACKSPACE)};  // ncurses' own, where DEL is the Backspace key
+    const auto ch = [](wint_t c) { return RawKey{false, c}; };
+    struct Press {
+        Kind kind;
+        WORD virtualKey;
+        bool alt;
+    };
+    const Press escape{Kind::Key, VK_ESCAPE, false};
+    const Press back{Kind::Key, VK_BACK, false};
+    struct Arrivals {
+        const char *name;
+        std::vector<std::vector<RawKey>> arrivals;
+        std::vector<Press> presses;
+    };
+    const std::vector<Arrivals> rows = {
+        {"an ESC alone is Escape", {{esc}}, {escape}},
+        {"Escape, then DEL in a later read: two keys", {{esc}, {del}}, {escape, back}},
+        {"ESC and DEL in one go: still two keys, DEL being a control character", {{esc, del}}, {escape, back}},
+        {"ESC and ncurses' Backspace in one go: Alt+Backspace", {{esc, backspace}}, {{Kind::Key, VK_BACK, true}}},
+        {"Escape, then ncurses' Backspace in a later read: two keys", {{esc}, {backspace}}, {escape, back}},
+        {"ESC and ^H in one go: two keys", {{esc, ch(0x08)}}, {escape, back}},
+        {"ESC and a letter: Alt with it", {{esc, ch(L'l')}}, {{Kind::Key, 'L', true}}},
+        {"ESC and Enter: two keys", {{esc, ch(L'\r')}}, {escape, {Kind::Key, VK_RETURN, false}}},
+        {"ESC and Tab: two keys", {{esc, ch(L'\t')}}, {escape, {Kind::Key, VK_TAB, false}}},
+        {"two ESCs and a letter: Escape, then Alt with the letter", {{esc, esc, ch(L'c')}},
+         {escape, {Kind::Key, 'C', true}}},
+        {"ESC and F4: Alt+F4", {{esc, {true, static_cast<wint_t>(KEY_F(4))}}}, {{Kind::Close, 0, false}}},
+        {"the keys after the pair are read in turn", {{esc, del, ch(L'x')}}, {escape, back, {Kind::Key, 'X', false}}},
+    };
+    for (const Arrivals &row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::terminal::KeyReader reader;
+        std::vector<RawKey> arrived;
+        std::size_t taken = 0;
+        const auto read = [&]() -> std::optional<RawKey> {
+            if (taken == arrived.size()) return std::nullopt;
+            return arrived[taken++];
+        };
+        std::vector<Press> presses;
+        for (const std::vector<RawKey> &group : row.arrivals) {
+            arrived.insert(arrived.end(), group.begin(), group.end());
+            while (const std::optional<KeyPress> press = reader.next(read))
+                presses.push_back({press->kind, press->virtualKey, press->modifiers.alt});
+        }
+        ASSERT_EQ(presses.size(), row.presses.size());
+        for (std::size_t i = 0; i < presses.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(presses[i].kind, row.presses[i].kind);
+            EXPECT_EQ(presses[i].virtualKey, row.presses[i].virtualKey);
+            EXPECT_EQ(presses[i].alt, row.presses[i].alt);
+        }
+    }
+}
+
 // The locale the terminal's bytes are read in, for the test's time.
 class Utf8Locale {
 public:

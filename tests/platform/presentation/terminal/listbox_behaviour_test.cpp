@@ -87,7 +87,7 @@ public:
                 clickOn(Hit::Kind::ClientPoint, 0,
                         input.notches > 0 ? MouseEvent::Button::WheelDown : MouseEvent::Button::WheelUp);
             break;
-        case ListInput::Kind::Bar: clickOn(barPart(input.bar, input.code), 0, MouseEvent::Button::Left); break;
+        case ListInput::Kind::Bar: clickBar(barPart(input.bar, input.code)); break;
         case ListInput::Kind::DoubleClick: ADD_FAILURE() << "the terminal has no double click"; break;
         }
     }
@@ -128,6 +128,47 @@ private:
                 return;
             }
         ADD_FAILURE() << "no cell of the list does " << static_cast<int>(kind);
+    }
+
+    // A click on a scroll bar as the user aims it: on an arrow, or on the
+    // track's cell right before or after the thumb as drawn, which must
+    // scroll toward the click.
+    void clickBar(Hit::Kind kind) {
+        const bool page = kind == Hit::Kind::PageUp || kind == Hit::Kind::PageDown || kind == Hit::Kind::PageLeft ||
+                          kind == Hit::Kind::PageRight;
+        if (!page) {
+            clickOn(kind, 0, MouseEvent::Button::Left);
+            return;
+        }
+        const bool down = kind == Hit::Kind::PageUp || kind == Hit::Kind::PageDown;
+        const int step = kind == Hit::Kind::PageUp || kind == Hit::Kind::PageLeft ? -1 : 1;
+        const platform::terminal::Screen screen = platform::terminal::drawScreen(screenCols, screenRows, view_);
+        const platform::terminal::Canvas &canvas = screen.canvas;
+        // The bar is the column (or row) of its first arrow; the thumb is on it.
+        const Hit::Kind arrow = down ? Hit::Kind::LineUp : Hit::Kind::ScrollLeft;
+        for (int row = 0; row < canvas.rows(); ++row)
+            for (int col = 0; col < canvas.cols(); ++col) {
+                const Hit &hit = canvas.at(col, row).hit;
+                if (hit.kind != arrow || hit.window != list_) continue;
+                for (int at = 1; down ? row + at < canvas.rows() : col + at < canvas.cols(); ++at) {
+                    const int c = down ? col : col + at, r = down ? row + at : row;
+                    if (canvas.at(c, r).role != platform::terminal::Role::Thumb) continue;
+                    const int beside = at + step;
+                    const int bc = down ? col : col + beside, br = down ? row + beside : row;
+                    ASSERT_GT(beside, 0) << "no track before the thumb";
+                    ASSERT_TRUE(canvas.inside(bc, br));
+                    const Hit::Kind there = canvas.at(bc, br).hit.kind;
+                    const bool onArrow = there == Hit::Kind::LineUp || there == Hit::Kind::LineDown ||
+                                         there == Hit::Kind::ScrollLeft || there == Hit::Kind::ScrollRight;
+                    ASSERT_TRUE(canvas.at(bc, br).role == platform::terminal::Role::ScrollBar && !onArrow)
+                        << "no track " << (step < 0 ? "before" : "after") << " the thumb";
+                    input_.onMouse(MouseEvent{bc, br, MouseEvent::Button::Left}, &canvas);
+                    return;
+                }
+                ADD_FAILURE() << "no thumb on the bar";
+                return;
+            }
+        ADD_FAILURE() << "no bar with an arrow " << static_cast<int>(arrow);
     }
 
     HostWindow host_{std::make_unique<CellsPresentation>()};

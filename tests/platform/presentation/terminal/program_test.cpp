@@ -216,6 +216,45 @@ TEST_F(TerminalProgram, AboutBoxOpensFromTheMenuStaysOnEscapeAndClosesWithOk) {
     expectEnded(0);
 }
 
+// A list's selection shows on a colour of its own while the list has the
+// focus, on another once another control has it, and on the first again
+// when the list has the focus back; both unlike a row not selected.
+TEST_F(TerminalProgram, TheSelectionShowsWhetherItsListHasTheFocus) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(session_->waitFor(beforeListFilled)) << session_->screen();
+    const std::string screen = session_->screen();
+    const int row = beforeListFirstRow(screen), afterRow = afterListFirstRow(screen);
+    ASSERT_GE(row, 0) << screen;
+    ASSERT_GE(afterRow, 0) << screen;
+    std::string coloured;
+    const auto colours = [&](int onRow) {
+        coloured = session_->colouredScreen();
+        return coloursAt(lineOf(coloured, onRow), beforeListColumn());
+    };
+    const CellColours plain = colours(row + 1);  // a row not selected, the same before and after
+
+    session_->bytes(clickReport(beforeListColumn(), row));
+    CellColours focused;
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) { return (focused = colours(row)) != plain; }))
+        << "the first row was never drawn selected: " << focused << "\n" << coloured;
+    ASSERT_EQ(colours(row + 1), plain) << coloured;
+
+    session_->bytes(clickReport(afterListColumn(), afterRow));
+    CellColours unfocused;
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) {
+        unfocused = colours(row);
+        return unfocused.background != focused.background && unfocused != plain;
+    })) << "the selection stayed on the focus's colour, or went, once the focus left: " << unfocused << " after "
+         << focused << ", a row not selected " << plain << "\n"
+         << coloured;
+
+    session_->bytes(clickReport(beforeListColumn(), row));
+    ASSERT_TRUE(session_->waitFor([&](const std::string &) { return colours(row) == focused; }))
+        << "the focus's colours " << focused << " did not come back with the focus\n" << coloured;
+    session_->keys({"C-q"});
+    expectEnded(0);
+}
+
 TEST_F(TerminalProgram, MouseClicksToggleCheckBoxesAndPressButtons) {
     ASSERT_NO_FATAL_FAILURE(start());
     const std::optional<std::string> answer = answered({});

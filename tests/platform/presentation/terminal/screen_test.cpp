@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -206,6 +207,48 @@ TEST_F(ProgramScreen, EachListShowsTheRowsItPagesBy) {
             EXPECT_NE(narrow(screen.canvas.rowText(rows[k])).find("item" + std::to_string(100 + k)), std::string::npos)
                 << screenText(screen);
         }
+    }
+}
+
+// A selected row is drawn in the focus's colours in the list that has the
+// focus and in the plain selection's in the other, whole across the list;
+// the rows not selected in neither; and the colours follow the focus.
+TEST_F(ProgramScreen, TheSelectionShowsWhetherItsListHasTheFocus) {
+    for (int id : {beforeList, afterList})
+        for (const char *text : {"alpha", "beta", "gamma"}) add(id, std::string(text) + std::to_string(id));
+    SendDlgItemMessage(main_, beforeList, LB_SETCURSEL, 1, 0);
+    SendDlgItemMessage(main_, afterList, LB_SETCURSEL, 2, 0);
+    settle();
+    // The roles of the cells on the row that shows `text`, within the list's own cells.
+    const auto rolesOf = [&](const Screen &screen, int id, const std::string &text) {
+        const HWND list = GetDlgItem(main_, id);
+        std::vector<Role> roles;
+        for (int row = 0; row < screen.canvas.rows(); ++row) {
+            if (narrow(screen.canvas.rowText(row)).find(text) == std::string::npos) continue;
+            for (int col = 0; col < screen.canvas.cols(); ++col)
+                if (screen.canvas.at(col, row).hit.window == list &&
+                    screen.canvas.at(col, row).hit.kind == Hit::Kind::ClientPoint)
+                    roles.push_back(screen.canvas.at(col, row).role);
+        }
+        return roles;
+    };
+    const auto allOf = [](const std::vector<Role> &roles, Role role) {
+        return !roles.empty() && std::all_of(roles.begin(), roles.end(), [&](Role r) { return r == role; });
+    };
+    const std::string before = std::to_string(beforeList), after = std::to_string(afterList);
+    for (const int focused : {beforeList, afterList}) {
+        SCOPED_TRACE(focused);
+        SetFocus(GetDlgItem(main_, focused));
+        settle();
+        const Screen screen = drawScreen(80, 30, view_);
+        const bool onBefore = focused == beforeList;
+        EXPECT_TRUE(allOf(rolesOf(screen, beforeList, "beta" + before),
+                          onBefore ? Role::SelectionFocused : Role::Selection))
+            << screenText(screen);
+        EXPECT_TRUE(allOf(rolesOf(screen, afterList, "gamma" + after),
+                          onBefore ? Role::Selection : Role::SelectionFocused));
+        EXPECT_TRUE(allOf(rolesOf(screen, beforeList, "alpha" + before), Role::Window));
+        EXPECT_TRUE(allOf(rolesOf(screen, afterList, "beta" + after), Role::Window));
     }
 }
 

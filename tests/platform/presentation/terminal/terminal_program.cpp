@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "child_process.h"
 
@@ -42,6 +43,54 @@ std::string cellAt(const std::string &line, int col) {
         return line.substr(i, end - i);
     }
     return {};
+}
+
+CellColours coloursAt(const std::string &colouredLine, int col) {
+    CellColours colours;
+    int at = 0;
+    for (std::size_t i = 0; i < colouredLine.size();) {
+        // A capture's escape sequences set attributes only: ESC [ codes m.
+        if (colouredLine.compare(i, 2, "\x1b[") == 0) {
+            const std::size_t end = colouredLine.find('m', i + 2);
+            if (end == std::string::npos) break;
+            std::vector<int> codes;
+            std::istringstream params(colouredLine.substr(i + 2, end - i - 2));
+            for (std::string code; std::getline(params, code, ';');) codes.push_back(std::atoi(code.c_str()));
+            if (codes.empty()) codes.push_back(0);
+            for (std::size_t k = 0; k < codes.size(); ++k) {
+                const int code = codes[k];
+                if (code == 0) {
+                    colours = CellColours{};
+                } else if (code == 1) {
+                    colours.bold = true;
+                } else if (code == 22) {
+                    colours.bold = false;
+                } else if (code >= 30 && code <= 37) {
+                    colours.foreground = code - 30;
+                } else if (code == 39) {
+                    colours.foreground = -1;
+                } else if (code >= 40 && code <= 47) {
+                    colours.background = code - 40;
+                } else if (code == 49) {
+                    colours.background = -1;
+                } else if ((code == 38 || code == 48) && k + 1 < codes.size()) {
+                    k += codes[k + 1] == 5 ? 2 : 4;  // a colour of 256 or of 24 bits, which the program sets none of
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        if ((static_cast<unsigned char>(colouredLine[i]) & 0xC0) != 0x80) {
+            if (at == col) return colours;
+            ++at;
+        }
+        ++i;
+    }
+    return colours;
+}
+
+std::ostream &operator<<(std::ostream &out, const CellColours &colours) {
+    return out << "{" << colours.foreground << " on " << colours.background << (colours.bold ? ", bold" : "") << "}";
 }
 
 namespace {
@@ -95,6 +144,20 @@ bool infoMenuOpen(const std::string &screen) {
     const int bar = rowWith(screen, " Info");
     return bar >= 0 && lineOf(screen, bar + 2).find("About...") != std::string::npos;
 }
+
+int beforeListFirstRow(const std::string &screen) {
+    const int label = rowWith(screen, beforeList.label);
+    return label < 0 ? -1 : label + 2;
+}
+
+int afterListFirstRow(const std::string &screen) {
+    const int label = rowWith(screen, afterList.label);
+    return label < 0 ? -1 : label + 2;
+}
+
+int beforeListColumn() { return beforeList.col; }
+
+int afterListColumn() { return afterList.col; }
 
 bool beforeListFilled(const std::string &screen) { return listShowsItem(screen, beforeList); }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,17 @@ std::string clickReport(int col, int row);
 // The character in cell `col` of a screen line.
 std::string cellAt(const std::string &line, int col);
 
+// The colours and boldness a cell is drawn in, from a line of a capture
+// with its escape sequences (TmuxSession::colouredScreen): colours 0-7, or
+// -1 for the terminal's own.
+struct CellColours {
+    int foreground = -1, background = -1;
+    bool bold = false;
+    bool operator==(const CellColours &) const = default;
+};
+CellColours coloursAt(const std::string &colouredLine, int col);
+std::ostream &operator<<(std::ostream &out, const CellColours &colours);
+
 // Whether any row of the list shows text: a module's name may start with
 // blanks, and the first item is any process's module.
 bool beforeListFilled(const std::string &screen);
@@ -40,6 +52,12 @@ std::string beforeListRows(const std::string &screen);
 std::string differencesRows(const std::string &screen);
 // The text of the differences list on the screen's row `row`.
 std::string differencesRow(const std::string &screen, int row);
+// The screen row of the before list's first row, and the column of its
+// first cell; the after list's.  -1 while the list's label does not show.
+int beforeListFirstRow(const std::string &screen);
+int afterListFirstRow(const std::string &screen);
+int beforeListColumn();
+int afterListColumn();
 // The Info menu is open: its one item shows under the menu bar.
 bool infoMenuOpen(const std::string &screen);
 
