@@ -186,7 +186,9 @@ TEST_F(Accessible, ListsAreLabelledByTheirCaptionsAndControlsByTheirGroupBoxes) 
     ASSERT_EQ(held.size(), loaded->childCount());
     for (int i = 0; i < loaded->childCount(); ++i)
         EXPECT_EQ(held[i], Relation(loaded->child(i), QAccessible::Labelled)) << i;
-    EXPECT_EQ(differences->relations(QAccessible::Labelled).first(), Relation(of(IDC_DIFFS), QAccessible::Labelled));
+    const Relations labels = differences->relations(QAccessible::Labelled);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first(), Relation(of(IDC_DIFFS), QAccessible::Labelled));
     EXPECT_TRUE(of(main())->relations().isEmpty());
 
     // An untitled group box names nothing; a caption that goes labels nothing.
@@ -431,19 +433,25 @@ TEST_F(Accessible, ButtonsArePressedAndToggledAsClicks) {
 TEST_F(Accessible, ACellWhoseLineMayHaveChangedIsANewInterface) {
     fill(IDC_AFTER, 10);
     QAccessibleInterface *list = of(IDC_AFTER);
-    const QAccessible::Id seventh = QAccessible::uniqueId(list->child(7));
     const QAccessible::Id second = QAccessible::uniqueId(list->child(2));
     EXPECT_EQ(QAccessible::accessibleInterface(second), list->child(2)) << "kept while the lines stay";
+    // As many lines again, other ones.  A client may keep what a cell read
+    // (cells are not transient to AT-SPI): the cell of another line is
+    // another object.
     send(IDC_AFTER, LB_RESETCONTENT);
-    fill(IDC_AFTER, {"other", "lines", "now"});
-    EXPECT_EQ(QAccessible::accessibleInterface(seventh), nullptr);
-    EXPECT_EQ(list->child(7), nullptr);
-    // A client may keep what a cell read (cells are not transient to
-    // AT-SPI); the cell of another line is another object.
+    std::vector<std::string> others;
+    for (int i = 0; i < 10; ++i) others.push_back("other" + std::to_string(100 + i));
+    fill(IDC_AFTER, others);
     EXPECT_EQ(QAccessible::accessibleInterface(second), nullptr);
     ASSERT_NE(list->child(2), nullptr);
     EXPECT_TRUE(list->child(2)->isValid());
-    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("other")) << "sorted";
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("other102"));
+
+    const QAccessible::Id seventh = QAccessible::uniqueId(list->child(7));
+    send(IDC_AFTER, LB_RESETCONTENT);
+    fill(IDC_AFTER, 3);
+    EXPECT_EQ(QAccessible::accessibleInterface(seventh), nullptr);
+    EXPECT_EQ(list->child(7), nullptr);
 
     const QAccessible::Id now = QAccessible::uniqueId(list->child(2));
     DestroyWindow(item(IDC_AFTER));
