@@ -619,7 +619,11 @@ def run_inner(args):
         do_action(list_differences, "Press")
         table = diffs.queryTable()
         check(table.nColumns == len(HEADINGS), f"the differences list has {table.nColumns} columns")
-        row = client.wait_for(lambda: (probe_rows(diffs, library) or [None])[0], "the probe library listed")
+        try:
+            row = client.wait_for(lambda: probe_rows(diffs, library), "the probe library listed")[0]
+        except Failure as failure:
+            rows = [row_of(diffs, r) for r in range(diffs.queryTable().nRows)]
+            raise Failure(f"{failure}; the differences list holds {rows}") from None
         # Its headings are its column headers.
         check([table.getColumnHeader(c).name for c in range(table.nColumns)] == HEADINGS
               and [table.getColumnDescription(c) for c in range(table.nColumns)] == HEADINGS,
