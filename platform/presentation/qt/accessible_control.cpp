@@ -1,5 +1,7 @@
 #include "presentation/qt/accessible_control.h"
 
+#include "controls/control_kind.h"
+#include "presentation/qt/accessible_layout.h"
 #include "presentation/qt/text.h"
 #include "presentation/qt/window_view.h"
 #include "user/window_tree.h"
@@ -16,6 +18,11 @@ bool enabledWithParents(HWND hwnd) {
     return true;
 }
 
+bool isTitledGroup(HWND hwnd) {
+    const Window *w = platformWindow(hwnd);
+    return w != nullptr && controlKind(hwnd) == ControlKind::GroupBox && !w->text.empty();
+}
+
 }  // namespace
 
 AccessibleControl::AccessibleControl(QWidget *widget, HWND hwnd, QAccessible::Role role)
@@ -25,21 +32,33 @@ bool AccessibleControl::isValid() const { return QAccessibleWidget::isValid() &&
 
 QAccessibleInterface *AccessibleControl::parent() const {
     if (!isValid()) return nullptr;
-    // The client area of a top-level window is no node: a child's parent is
-    // the nearest widget that shows a window.
-    if (!widget()->isWindow())
+    if (!widget()->isWindow()) {
+        // A control that lies in a group box is the group's.
+        if (const HWND group = enclosingGroup(hwnd_); group != 0)
+            if (QAccessibleInterface *holder = sibling(group)) return holder;
+        // The client area of a top-level window is no node: a child's parent
+        // is the nearest widget that shows a window.
         for (QWidget *up = widget()->parentWidget(); up != nullptr; up = up->parentWidget())
             if (dynamic_cast<WindowView *>(up) != nullptr) return QAccessible::queryAccessibleInterface(up);
+    }
     return QAccessibleWidget::parent();
+}
+
+QAccessibleInterface *AccessibleControl::sibling(HWND hwnd) const {
+    return widget()->isWindow() ? nullptr : interfaceOfChild(widget()->parentWidget(), hwnd);
 }
 
 QList<QAccessibleInterface *> AccessibleControl::children() const {
     QList<QAccessibleInterface *> found = leadingChildren();
     const Window *w = platformWindow(hwnd_);
-    auto *view = dynamic_cast<WindowView *>(widget());
-    if (w == nullptr || view == nullptr) return found;
-    for (HWND child : w->children)
-        if (QAccessibleInterface *iface = interfaceOfChild(view->clientArea(), child)) found.append(iface);
+    if (w == nullptr) return found;
+    if (controlKind(hwnd_) == ControlKind::GroupBox) {
+        for (HWND member : groupMembers(w->parent, hwnd_))
+            if (QAccessibleInterface *iface = sibling(member)) found.append(iface);
+    } else if (auto *view = dynamic_cast<WindowView *>(widget())) {
+        for (HWND child : groupMembers(hwnd_, 0))
+            if (QAccessibleInterface *iface = interfaceOfChild(view->clientArea(), child)) found.append(iface);
+    }
     found.append(trailingChildren());
     return found;
 }
@@ -56,8 +75,8 @@ int AccessibleControl::indexOfChild(const QAccessibleInterface *child) const {
 }
 
 QAccessibleInterface *AccessibleControl::childAt(int x, int y) const {
-    // The first in creation order: the top of the platform's order, so a
-    // control wins over the group box drawn around it.
+    // The first in creation order: the top of the platform's order.  (A
+    // control in a group box is the group's child, found through it.)
     for (QAccessibleInterface *child : children())
         if (!child->state().invisible && child->rect().contains(x, y)) return child;
     return nullptr;
@@ -67,11 +86,50 @@ QAccessibleInterface *AccessibleControl::focusChild() const {
     const HWND focus = GetFocus();
     for (QAccessibleInterface *child : children()) {
         auto *control = dynamic_cast<AccessibleControl *>(child);
-        if (control == nullptr || !isInside(focus, control->hwnd())) continue;
-        QAccessibleInterface *deeper = control->focusChild();
-        return deeper != nullptr ? deeper : control;
+        if (control == nullptr) continue;
+        if (isInside(focus, control->hwnd())) {
+            QAccessibleInterface *deeper = control->focusChild();
+            return deeper != nullptr ? deeper : control;
+        }
+        // A group box takes no focus; one of its members may have it.
+        if (controlKind(control->hwnd()) == ControlKind::GroupBox)
+            if (QAccessibleInterface *deeper = control->focusChild()) return deeper;
     }
     return nullptr;
+}
+
+QList<QPair<QAccessibleInterface *, QAccessible::Relation>> AccessibleControl::relations(
+    QAccessible::Relation match) const {
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> found;
+    const Window *w = platformWindow(hwnd_);
+    if (!isValid() || w == nullptr || !w->isChild()) return found;
+    const auto add = [&](HWND other, QAccessible::Relation relation) {
+        QAccessibleInterface *iface = sibling(other);
+        if (iface != nullptr && !found.contains(qMakePair(iface, relation))) found.append(qMakePair(iface, relation));
+    };
+    // Labelled by: a list by its caption first (a screen reader reads the
+    // first), then by the titled group box it lies in, as a control in a
+    // group box is.
+    if (match & QAccessible::Label) {
+        if (controlKind(hwnd_) == ControlKind::ListBox)
+            if (const HWND caption = listCaption(hwnd_); caption != 0) add(caption, QAccessible::Label);
+        if (const HWND group = enclosingGroup(hwnd_); isTitledGroup(group)) add(group, QAccessible::Label);
+    }
+    // Labels: the lists it captions; a titled group box, what lies in it.
+    if (match & QAccessible::Labelled) {
+        for (HWND other : siblingsInTabOrder())
+            if (controlKind(other) == ControlKind::ListBox && listCaption(other) == hwnd_)
+                add(other, QAccessible::Labelled);
+        if (isTitledGroup(hwnd_))
+            for (HWND member : groupMembers(w->parent, hwnd_)) add(member, QAccessible::Labelled);
+    }
+    return found;
+}
+
+std::vector<HWND> AccessibleControl::siblingsInTabOrder() const {
+    const Window *w = platformWindow(hwnd_);
+    const Window *parent = w != nullptr && w->isChild() ? platformWindow(w->parent) : nullptr;
+    return parent != nullptr ? parent->children : std::vector<HWND>{};
 }
 
 QString AccessibleControl::name() const {

@@ -3,9 +3,13 @@
 // question from the window system's state (text, style, enabled bit,
 // focus, the control's own state), never from the widget's.
 //
-// The tree is the platform's: a window's children are its child windows in
-// creation (tab) order, after a top-level window's menu bar and before its
-// notice; a top-level window's client area holds no node of its own.  What the user does through the interface is posted as the
+// The tree is the platform's, with group boxes as a reader sees them: a
+// window's children are its child windows in creation (tab) order, after a
+// top-level window's menu bar and before its notice, but for those that lie
+// in a group box, which are that group's children (accessible_layout.h);
+// a top-level window's client area holds no node of its own.  Relations
+// join a list and its caption, and a titled group box and what lies in
+// it.  What the user does through the interface is posted as the
 // platform's input (user/input.h), like a click.
 //
 // The interface remembers what it last told assistive technology, and only
@@ -16,6 +20,8 @@
 #include <windows.h>
 
 #include <QAccessibleWidget>
+
+#include <vector>
 
 namespace platform::qt {
 
@@ -32,6 +38,8 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
     QAccessibleInterface *focusChild() const override;
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(
+        QAccessible::Relation match = QAccessible::AllRelations) const override;
     QString text(QAccessible::Text t) const override;
     QAccessible::Role role() const override { return role_; }
     QAccessible::State state() const override;
@@ -54,6 +62,10 @@ protected:
     // bar), and after them (its notice).
     virtual QList<QAccessibleInterface *> leadingChildren() const { return {}; }
     virtual QList<QAccessibleInterface *> trailingChildren() const { return {}; }
+
+    // The interface of a window beside this one (with the same parent).
+    QAccessibleInterface *sibling(HWND hwnd) const;
+    std::vector<HWND> siblingsInTabOrder() const;
 
     void announce(QAccessible::Event type);
     void announceState(QAccessible::State changed);

@@ -2,13 +2,22 @@
 """The real program as a screen reader meets it: read and driven through
 AT-SPI with pyatspi, on an X server (Xvfb) and a D-Bus session of its own.
 
-The roles, names and states of the main window and the About box; pressing
-"List differences" through its action lists a library that a child loaded
-after the first record, and the new line reads as a list item, with no line
-for the program's own binary or its Qt module (the first record, begun as
-the program starts, has them); selecting
-that item, toggling "by count" and "by name" through their actions change
-the states and the list, and the changes are announced as events.
+The roles, names and states of the main window and the About box, each
+group box holding the controls that lie in it, the lists related to their
+captions (labelled by, label for) and to their group boxes, each list a
+table whose cells are its lines, the differences list's headings its
+column headers; the focus coming into the before list, where nothing is
+selected, told on its first line, and the first Down told as that line
+selected; pressing "List differences" through its action lists a library
+that a child loaded after the first record, and the new line reads as a
+row of cells, its fields under their headings, with no line for the
+program's own binary or its Qt module (the first record, begun as the
+program starts, has them); selecting that row, toggling "by count" and "by
+name" through their actions change the states and the list, and the
+changes are announced as events.  The client listens to the keys as a
+screen reader does, and presents each focus as Orca does (it counts a
+list's items, a table's rows); it prints how many key events the program
+had no answer for in time (Qt's "NoReply").
 
 With --notice-program, the system's notice instead, in a window of the
 main window's template that raises it on command: a notification last
@@ -39,6 +48,7 @@ import string
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from contextlib import ExitStack
 
@@ -149,7 +159,10 @@ def check(condition, message):
 
 class Client:
     """pyatspi, with GLib's main context turned while waiting so that events
-    arrive."""
+    arrive.  Like a screen reader it listens to every key, and presents
+    each focus that lands on a line as Orca does before it speaks: it
+    counts the items of a list (asking for every child) or the rows and
+    columns of a table, while keys wait for its answer."""
 
     EVENTS = ("object:state-changed:selected", "object:state-changed:checked", "focus:")
 
@@ -160,17 +173,36 @@ class Client:
         self.pyatspi = pyatspi
         self.context = GLib.MainContext.default()
         self.events = []
+        self.keys = []
         self.desktop = pyatspi.Registry.getDesktop(0)
         # Every read goes to the program, never to a cache of earlier answers.
         self.desktop.set_cache_mask(Atspi.Cache.NONE)
         pyatspi.Registry.registerEventListener(self.heard, *events)
+        pyatspi.Registry.registerKeystrokeListener(self.key, mask=pyatspi.allModifiers(),
+                                                   kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT))
+
+    def key(self, event):
+        self.keys.append((event.type, event.event_string))
+        return False  # not consumed: the program has it
 
     def heard(self, event):
         try:
             source = event.source
             self.events.append((event.type, source.getRoleName(), source.name, event.detail1))
+            if event.type == "focus:":
+                self.present(source)
         except Exception:  # the source may be gone already
             self.events.append((event.type, None, None, event.detail1))
+
+    def present(self, source):
+        holder = source.parent
+        if holder is None:
+            return
+        if holder.getRole() == self.pyatspi.ROLE_LIST:
+            len([x for x in holder if x.getRole() == self.pyatspi.ROLE_LIST_ITEM])
+        elif holder.getRole() == self.pyatspi.ROLE_TABLE:
+            table = holder.queryTable()
+            (table.nRows, table.nColumns)
 
     def turn(self):
         while self.context.pending():
@@ -198,6 +230,9 @@ class Client:
     def times_heard(self, kind, role, name, detail):
         return self.events.count((kind, role, name, detail))
 
+    def heard_key(self, name):
+        return any(string == name for kind, string in self.keys if kind == self.pyatspi.KEY_PRESSED_EVENT)
+
 
 def children(node):
     return [node.getChildAtIndex(i) for i in range(node.childCount)]
@@ -224,24 +259,61 @@ def do_action(node, name):
 
 
 def find(node, role, name):
+    """The child, or the child of a group box among the children, of that role and name."""
+    panels = []
     for child in children(node):
         if child.getRoleName() == role and child.name == name:
             return child
-    raise Failure(f"no {role} {name!r} among {[(c.getRoleName(), c.name) for c in children(node)]}")
+        if child.getRoleName() == "panel":
+            panels.append(child)
+    for panel in panels:
+        for child in children(panel):
+            if child.getRoleName() == role and child.name == name:
+                return child
+    raise Failure(f"no {role} {name!r} among {[(c.getRoleName(), c.name) for c in children(node)]} "
+                  f"and their group boxes' children")
+
+
+def relations(node):
+    """Each relation of `node` as (type, role, name) of its target, in order."""
+    pyatspi = sys.modules["pyatspi"]
+    names = {pyatspi.RELATION_LABELLED_BY: "labelled by", pyatspi.RELATION_LABEL_FOR: "label for"}
+    found = []
+    for relation in node.getRelationSet():
+        for i in range(relation.getNTargets()):
+            target = relation.getTarget(i)
+            found.append((names.get(relation.getRelationType(), str(relation.getRelationType())),
+                          target.getRoleName(), target.name))
+    return found
+
+
+def row_of(table, row):
+    """The names of a table's cells in `row`."""
+    cells = table.queryTable()
+    return [cells.getAccessibleAt(row, column).name for column in range(cells.nColumns)]
 
 
 def dump(node, out, depth=0, all_items=False):
     line = f"{'  ' * depth}{node.getRoleName()} {node.name!r} [{', '.join(sorted(states(node)))}]"
     if actions(node):
         line += " actions " + ", ".join(f"{n}({k})" if k else n for n, k in actions(node))
+    if relations(node):
+        line += " " + ", ".join(f"{kind} {role} {name!r}" for kind, role, name in relations(node))
     out.append(line)
-    items = children(node)
-    if node.getRoleName() == "list" and not all_items and len(items) > 3:
-        for item in items[:2]:
-            dump(item, out, depth + 1)
-        out.append(f"{'  ' * (depth + 1)}... {len(items) - 2} more list items")
+    if node.getRoleName() == "table":
+        table = node.queryTable()
+        headers = [table.getColumnHeader(c) for c in range(table.nColumns)] if table.nRows else []
+        if any(headers):
+            out.append(f"{'  ' * (depth + 1)}column headers: " + " | ".join(h.name for h in headers))
+        shown = table.nRows if all_items else min(table.nRows, 2)
+        for row in range(shown):
+            first = table.getAccessibleAt(row, 0)
+            out.append(f"{'  ' * (depth + 1)}row {row}: " + " | ".join(row_of(node, row)) +
+                       f" [{', '.join(sorted(states(first)))}]")
+        if shown < table.nRows:
+            out.append(f"{'  ' * (depth + 1)}... {table.nRows - shown} more rows")
         return
-    for child in items:
+    for child in children(node):
         dump(child, out, depth + 1, all_items)
 
 
@@ -272,6 +344,26 @@ def stop_process(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+class StderrWatch:
+    """Passes a program's standard error on, counting the key events Qt's
+    bridge had no answer for in time."""
+
+    def __init__(self, stream):
+        self.no_reply = 0
+        self.thread = threading.Thread(target=self.read, args=(stream,), daemon=True)
+        self.thread.start()
+
+    def read(self, stream):
+        for line in stream:
+            text = line.decode(errors="replace")
+            if "keyEventError" in text and "NoReply" in text:
+                self.no_reply += 1
+            sys.stderr.write(text)
+
+    def join(self):
+        self.thread.join(timeout=GENEROUS)
 
 
 def start_probe(probe_child, library, stack):
@@ -341,36 +433,43 @@ def close_window(display, title):
 
 
 # The main window's children in the order a screen reader walks them: the
-# menu bar, then the controls in tab order.
+# menu bar, then the group boxes, each holding the controls that lie in it
+# in tab order.
 MAIN_WINDOW = [
     ("menu bar", ""),
-    ("list", "modules (after starting prg)"),
-    ("list", "modules (before starting prg)"),
+    ("panel", "loaded modules"),
+    ("panel", "differences"),
+]
+
+LOADED_MODULES = [
+    ("table", "modules (after starting prg)"),
+    ("table", "modules (before starting prg)"),
     ("push button", "List differences"),
     ("push button", "Reset all"),
     ("label", "modules (after starting prg)"),
     ("label", "modules (before starting prg)"),
-    ("label", "name"),
-    ("label", "count"),
-    ("label", "handle"),
-    ("label", "type"),
-    ("label", "path / file name"),
-    ("list", "differences"),
-    ("panel", "loaded modules"),
-    ("panel", "differences"),
+]
+
+HEADINGS = ["name", "count", "handle", "type", "path / file name"]
+
+DIFFERENCES = [("label", heading) for heading in HEADINGS] + [
+    ("table", "differences"),
     ("check box", "by count"),
     ("check box", "by name"),
     ("label", "List differences"),
 ]
 
 ABOUT_BOX = [
+    ("panel", ""),  # the frame around the texts and OK
+    ("image", "Tarvelin"),
+]
+
+ABOUT_FRAME = [
     ("label", "Copyright 1997 the Tarvelin team\n\nMail: tarvelin@example.invalid\n\n"
               "Thanks to everyone who tested\nand told us what they found."),
     ("push button", "OK"),
     ("label", None),  # the build date
     ("label", None),  # the build time
-    ("image", "Tarvelin"),
-    ("panel", ""),
 ]
 
 
@@ -382,8 +481,16 @@ def check_children(node, expected):
     check(matches, f"{node.getRoleName()} {node.name!r} holds\n  {found}\nexpected\n  {expected}")
 
 
-def probe_items(diffs, path):
-    return [item for item in children(diffs) if item.name.endswith("   " + path)]
+def probe_rows(diffs, path):
+    """The rows of the differences table whose path is `path`."""
+    table = diffs.queryTable()
+    last = table.nColumns - 1
+    return [row for row in range(table.nRows) if table.getAccessibleAt(row, last).name == path]
+
+
+def line_cell(diffs, row):
+    """The first cell of a line: the one that takes the focus."""
+    return diffs.queryTable().getAccessibleAt(row, 0)
 
 
 def own_module_name():
@@ -426,8 +533,9 @@ def run_inner(args):
         impostor = os.path.join(scratch, "impostor.so")
         shutil.copy(args.probe_library, impostor)
         shutil.copy(args.probe_child, probe_child)
-        program = subprocess.Popen([binary], env=environment)
+        program = subprocess.Popen([binary], env=environment, stderr=subprocess.PIPE)
         stack.callback(stop_process, program)
+        errors = StderrWatch(program.stderr)
 
         def program_on_bus():
             check(program.poll() is None, f"the program ended with {program.returncode} before it reached the bus")
@@ -438,19 +546,47 @@ def run_inner(args):
                                "the main window")
         check(main.name == "Tarvelin", f"the main window is named {main.name!r}")
         check({"showing", "enabled"} <= states(main), f"main window states {states(main)}")
-        check_children(main, MAIN_WINDOW)
 
-        before = find(main, "list", "modules (before starting prg)")
-        diffs = find(main, "list", "differences")
+        # Each group box holds what lies in it, each control's parent its group.
+        check_children(main, MAIN_WINDOW)
+        loaded = find(main, "panel", "loaded modules")
+        group = find(main, "panel", "differences")
+        for panel, expected in [(loaded, LOADED_MODULES), (group, DIFFERENCES)]:
+            check_children(panel, expected)
+            for index, child in enumerate(children(panel)):
+                up = child.parent
+                check((up.getRoleName(), up.name, child.getIndexInParent()) == ("panel", panel.name, index),
+                      f"{child.getRoleName()} {child.name!r}: parent {up.getRoleName()} {up.name!r}, "
+                      f"index {child.getIndexInParent()}")
+
+        before = find(main, "table", "modules (before starting prg)")
+        diffs = find(main, "table", "differences")
         list_differences = find(main, "push button", "List differences")
         by_count = find(main, "check box", "by count")
         by_name = find(main, "check box", "by name")
+
+        # A list labelled by its caption first (a screen reader reads the
+        # first), then by its group box; the caption and the group label it.
+        caption = find(loaded, "label", "modules (before starting prg)")
+        check(relations(before) == [("labelled by", "label", "modules (before starting prg)"),
+                                    ("labelled by", "panel", "loaded modules")],
+              f"the before list's relations: {relations(before)}")
+        check(("label for", "table", "modules (before starting prg)") in relations(caption),
+              f"its caption's relations: {relations(caption)}")
+        check(relations(diffs) == [("labelled by", "panel", "differences")],
+              f"the differences list's relations: {relations(diffs)}")
+        held = [kind_role_name for kind_role_name in relations(group) if kind_role_name[0] == "label for"]
+        check(sorted(held) == sorted(("label for", role, name) for role, name in DIFFERENCES),
+              f"the differences group labels what it holds: {held}")
+        check(("labelled by", "panel", "differences") in relations(by_count), f"by count: {relations(by_count)}")
+
         client.wait_for(lambda: before.childCount > 0, "the first record in the before list")
-        check(before.queryTable().nRows == before.childCount, "the before list's rows are its items")
+        check(before.queryTable().nRows == before.childCount and before.queryTable().nColumns == 1,
+              "the before list's cells are its lines, one column")
         first = before.getChildAtIndex(0)
-        check(first.getRoleName() == "list item" and first.name, f"the before list's first child: {first}")
+        check(first.getRoleName() == "table cell" and first.name, f"the before list's first child: {first}")
         check({"selectable", "focusable"} <= states(first) and "selected" not in states(first),
-              f"a module item's states: {states(first)}")
+              f"a module line's states: {states(first)}")
         check(actions(list_differences) == [("Press", "Alt+L")], f"List differences: {actions(list_differences)}")
         check("focused" in states(list_differences), "the focus starts on List differences")
         check(actions(by_count) == [("Toggle", "Alt+C")], f"by count: {actions(by_count)}")
@@ -458,40 +594,71 @@ def run_inner(args):
         info = find(find(main, "menu bar", ""), "menu item", "Info")
         about_item = find(children(info)[0], "menu item", "About...")
 
+        # Into the before list, where nothing is selected: the focus lands on
+        # the line the focus frame marks, its first, which is told; the first
+        # Down selects that very line, told as the cell it is on selected
+        # (the focus stays, so a screen reader hears the selection).
+        first_line = first.name
+        press_key(display, "shift+Tab")
+        client.wait_for(lambda: client.heard_event("focus:", "table cell", first_line, 0),
+                        "the focus on the before list's first line told")
+        check({"focused"} <= states(first) and "selected" not in states(first), f"its states: {states(first)}")
+        press_key(display, "Down")
+        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "table cell", first_line, 1),
+                        "the first line's selection told")
+        check(list(before.queryTable().getSelectedRows()) == [0] and "focused" in states(first),
+              f"the first line selected and focused: rows {list(before.queryTable().getSelectedRows())}, "
+              f"states {states(first)}")
+        check(client.times_heard("focus:", "table cell", first_line, 0) == 1, "the focus told once, staying")
+        client.wait_for(lambda: client.heard_key("Down"), "the key heard by the screen reader's key listener")
+
         # A library a child loads after the first record, and another file
         # under its path in a mount namespace of its own.
         start_probe(probe_child, library, stack)
         holder = start_namespace_holder(probe_child, impostor, library, stack)
         do_action(list_differences, "Press")
-        item = client.wait_for(lambda: (probe_items(diffs, library) or [None])[0], "the probe library listed")
+        table = diffs.queryTable()
+        check(table.nColumns == len(HEADINGS), f"the differences list has {table.nColumns} columns")
+        try:
+            row = client.wait_for(lambda: probe_rows(diffs, library), "the probe library listed")[0]
+        except Failure as failure:
+            rows = [row_of(diffs, r) for r in range(diffs.queryTable().nRows)]
+            raise Failure(f"{failure}; the differences list holds {rows}") from None
+        # Its headings are its column headers.
+        check([table.getColumnHeader(c).name for c in range(table.nColumns)] == HEADINGS
+              and [table.getColumnDescription(c) for c in range(table.nColumns)] == HEADINGS,
+              f"column headers {[table.getColumnHeader(c).name for c in range(table.nColumns)]}")
+        check(table.getColumnHeader(0).getRoleName() == "label", "the heading on screen heads the column")
         if holder is None:
             print("no mount namespace may be made here: the line of another namespace's file is not checked")
         else:
-            marked = client.wait_for(lambda: probe_items(diffs, library + " (in another mount namespace)"),
+            marked = client.wait_for(lambda: probe_rows(diffs, library + " (in another mount namespace)"),
                                      "the other namespace's file listed")
-            check(len(marked) == 1 and marked[0].name.startswith(library_name[:7] + "~1 "),
-                  f"the other namespace's file reads as an alias, marked: {[i.name for i in marked]}")
+            names = [row_of(diffs, r)[0] for r in marked]
+            check(names == [library_name[:7] + "~1"], f"the other namespace's file reads as an alias, marked: {names}")
         # The handle fills eight places.  One past 0x7FFF reads negative:
         # handles leave 1..0x7FFF once the program remembers 32,767 files,
         # as it may on a busy machine (a fault of the handle rule's own).
-        check(re.fullmatch(re.escape(library_name) + r" {3,}1 +(\d{8}|-\d{7}) {3,}so {3,}" + re.escape(library),
-                           item.name),
-              f"the difference line reads {item.name!r}")
+        fields = row_of(diffs, row)
+        check(fields[:2] == [library_name, "1"] and re.fullmatch(r"\d{8}|-\d{7}", fields[2])
+              and fields[3:] == ["so", library], f"the difference line reads {fields}")
+        item = line_cell(diffs, row)
         check("selected" not in states(item), "nothing is selected yet")
         with open(f"/proc/{program.pid}/maps") as maps:
             check(module in maps.read(), f"the program maps its module {module}")
-        own_lines = [i.name for i in children(diffs) if ("   " + own + "/") in i.name]
+        own_lines = [row_of(diffs, r) for r in range(table.nRows) if row_of(diffs, r)[-1].startswith(own + "/")]
         check(not own_lines, f"the program's own files are not new: {own_lines}")
 
         # Selecting the line through its action, as a click on it.
         do_action(item, "Press")
         client.wait_for(lambda: {"selected", "focused"} <= states(item), "the line selected and focused")
         check("focused" in states(diffs) and "focused" not in states(list_differences), "the focus went to the list")
-        index = item.getIndexInParent()
-        check(list(diffs.queryTable().getSelectedRows()) == [index], "the table gives the selected row")
-        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", item.name, 1),
+        check(list(table.getSelectedRows()) == [row], "the table gives the selected row")
+        check(all("selected" in states(table.getAccessibleAt(row, c)) for c in range(table.nColumns)),
+              "every cell of the line selected")
+        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "table cell", item.name, 1),
                         "the selection announced")
-        client.wait_for(lambda: client.heard_event("focus:", "list item", item.name, 0), "the focus on the line announced")
+        client.wait_for(lambda: client.heard_event("focus:", "table cell", item.name, 0), "the focus on the line announced")
         line = item.name
         tree = ["The main window after List differences, the probe line selected:"]
         dump(main, tree, all_items=False)
@@ -502,27 +669,27 @@ def run_inner(args):
         # A click on the selected line changes nothing; one on another line
         # (the probe child's program is new too) moves the selection.
         do_action(item, "Press")
-        others = probe_items(diffs, probe_child)
-        check(len(others) == 1 and re.match(re.escape(child_name) + " ", others[0].name),
-              f"the probe child's program is listed as new, once: {[i.name for i in others]}")
-        other = others[0]
+        others = probe_rows(diffs, probe_child)
+        check(len(others) == 1 and row_of(diffs, others[0])[0] == child_name,
+              f"the probe child's program is listed as new, once: {[row_of(diffs, r) for r in others]}")
+        other = line_cell(diffs, others[0])
         do_action(other, "Press")
         client.wait_for(lambda: "selected" in states(other) and "selected" not in states(item), "the selection moved")
-        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "list item", line, 0)
-                        and client.heard_event("focus:", "list item", other.name, 0), "the move announced")
+        client.wait_for(lambda: client.heard_event("object:state-changed:selected", "table cell", line, 0)
+                        and client.heard_event("focus:", "table cell", other.name, 0), "the move announced")
         # Each change was told once (the selected line clicked again is none).
-        for event in [("focus:", "list item", line, 0), ("object:state-changed:selected", "list item", line, 1)]:
+        for event in [("focus:", "table cell", line, 0), ("object:state-changed:selected", "table cell", line, 1)]:
             check(client.times_heard(*event) == 1, f"heard {event} {client.times_heard(*event)} times")
 
         # The user moves along the list with the keyboard: the line moved to
         # is selected and focused, and told.
-        at = other.getIndexInParent()
+        at = others[0]
         key, neighbour = ("Up", at - 1) if at > 0 else ("Down", at + 1)
-        target = diffs.getChildAtIndex(neighbour)
-        told = client.times_heard("focus:", "list item", target.name, 0)
+        target = line_cell(diffs, neighbour)
+        told = client.times_heard("focus:", "table cell", target.name, 0)
         press_key(display, key)
         client.wait_for(lambda: {"selected", "focused"} <= states(target), f"{key} selecting the next line")
-        client.wait_for(lambda: client.times_heard("focus:", "list item", target.name, 0) == told + 1,
+        client.wait_for(lambda: client.times_heard("focus:", "table cell", target.name, 0) == told + 1,
                         "the line moved to announced")
 
         # by count: checked, the list built again (the selection gone with it).
@@ -530,14 +697,14 @@ def run_inner(args):
         client.wait_for(lambda: "checked" in states(by_count), "by count checked")
         client.wait_for(lambda: client.heard_event("object:state-changed:checked", "check box", "by count", 1),
                         "by count's check announced")
-        client.wait_for(lambda: len(probe_items(diffs, library)) == 1 and not diffs.queryTable().getSelectedRows(),
+        client.wait_for(lambda: len(probe_rows(diffs, library)) == 1 and not diffs.queryTable().getSelectedRows(),
                         "the list built again, once, with nothing selected")
         # by name off: new modules are no longer listed.
         do_action(by_name, "Toggle")
         client.wait_for(lambda: "checked" not in states(by_name), "by name unchecked")
         client.wait_for(lambda: client.heard_event("object:state-changed:checked", "check box", "by name", 0),
                         "by name's check announced")
-        client.wait_for(lambda: not probe_items(diffs, library), "the new library no longer listed")
+        client.wait_for(lambda: not probe_rows(diffs, library), "the new library no longer listed")
 
         # The About box, from the menu.
         do_action(about_item, "Press")
@@ -545,7 +712,9 @@ def run_inner(args):
                                 "the About box")
         check(about.name == "Tarvelin ... V 1.10", f"the About box is named {about.name!r}")
         check_children(about, ABOUT_BOX)
-        date = children(about)[2].name
+        frame = children(about)[0]
+        check_children(frame, ABOUT_FRAME)
+        date = children(frame)[2].name
         check(re.fullmatch(r"[A-Z][a-z]{2} {1,2}\d{1,2} \d{4}", date), f"the build date reads {date!r}")
         check(actions(find(about, "push button", "OK")) == [("Press", "")], "OK is pressed, with no shortcut")
         client.wait_for(lambda: "enabled" not in states(main), "the main window held while the box is up")
@@ -571,6 +740,9 @@ def run_inner(args):
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end after the close request")
         check(status == 0, f"the program ended with {status}")
+        errors.join()
+        print(f"key events the screen reader's listener heard: {len(client.keys)}; "
+              f"left unanswered in time (Qt's NoReply): {errors.no_reply}")
         return 0
 
 

@@ -1,7 +1,10 @@
-// One item of a list box to assistive technology: no widget of its own,
-// only the list and a row.  Its name is the row as drawn, tabs read as
-// gaps; selected and focused as the list's state says.  Pressing it (or
-// giving it the focus) selects it as a click on its row does.
+// One cell of a list box to assistive technology: a line, or one column of
+// a line under a heading.  It has no widget of its own, only the list, a
+// row and a column.  Its name is its part of the row as drawn (a list of
+// one column reads the whole row, tabs as gaps); selected with its row,
+// focused when its row has the list's caret (the first column only), its
+// column header the static that heads it.  Pressing it (or giving it the
+// focus) selects its row as a click on it does.
 #pragma once
 
 #include <windows.h>
@@ -14,13 +17,12 @@ namespace platform::qt {
 class AccessibleList;
 class ListBoxWidget;
 
-class AccessibleListItem final : public QAccessibleInterface,
+class AccessibleListCell final : public QAccessibleInterface,
                                  public QAccessibleActionInterface,
                                  public QAccessibleTableCellInterface {
 public:
-    AccessibleListItem(ListBoxWidget *list, int index);
+    AccessibleListCell(ListBoxWidget *list, int row, int column);
 
-    int index() const { return index_; }
     bool belongsTo(const ListBoxWidget *list) const;
 
     bool isValid() const override;
@@ -34,7 +36,7 @@ public:
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override;
     void *interface_cast(QAccessible::InterfaceType type) override;
 
@@ -43,10 +45,10 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     bool isSelected() const override;
-    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override;
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return 0; }
-    int rowIndex() const override { return index_; }
+    int columnIndex() const override { return column_; }
+    int rowIndex() const override { return row_; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface *table() const override { return parent(); }
@@ -57,7 +59,8 @@ private:
 
     QPointer<QWidget> list_;
     HWND hwnd_;
-    int index_;
+    int row_;
+    int column_;
 };
 
 }  // namespace platform::qt
