@@ -92,7 +92,9 @@ struct Window {
     template <typename T>
     T *controlAs() const {
         static_assert(std::is_final_v<T>);
-        return control != nullptr && typeid(*control) == typeid(T) ? static_cast<T *>(control.get()) : nullptr;
+        if (control == nullptr) return nullptr;
+        const ControlState &state = *control;
+        return typeid(state) == typeid(T) ? static_cast<T *>(control.get()) : nullptr;
     }
 };
 
