@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +37,11 @@ std::string mapsLine(std::uint64_t inode, const std::string &path, const char *p
 const ModuleRecord *byPath(const std::vector<ModuleRecord> &records, const std::string &path) {
     const auto it = std::find_if(records.begin(), records.end(), [&](const ModuleRecord &r) { return r.path == path; });
     return it != records.end() ? &*it : nullptr;
+}
+
+std::string readFile(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<ModuleRecord> scanOrFail(ProcScanner &scanner) {
@@ -149,9 +156,11 @@ TEST_F(FakeProcInParallel, ManyFilesMergedShardByShardGiveTheOneThreadList) {
 // process is read by that call, so what it mapped meanwhile counts, and the
 // scan after it reads everything afresh.
 TEST_F(FakeProcInParallel, AScanBegunAheadReadsTheCallersOwnProcessLast) {
+    // When this process's id is one of the made tree's, its maps take that
+    // process's place; the one removed below is another.
     const int self = ::getpid();
-    if (self >= 2000 && self < 2000 + kProcesses) GTEST_SKIP() << "this test's process id is one of the made tree's";
     const std::string own = std::to_string(self) + "/maps";
+    const std::string removed = std::to_string(self == 2377 ? 2378 : 2377);
     for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
         SCOPED_TRACE(threads);
         tree.write(own, mapsLine(5000, "/own/at-start"));
@@ -166,9 +175,11 @@ TEST_F(FakeProcInParallel, AScanBegunAheadReadsTheCallersOwnProcessLast) {
         const auto alone = scanOrFail(single);
         EXPECT_EQ(got, alone) << listDifference(got, alone);
 
-        std::filesystem::remove_all(tree.root() / "2377");
-        EXPECT_EQ(byPath(scanOrFail(ahead), "/own/own377"), nullptr) << "the next scan is not read afresh";
-        tree.write("2377/maps", mapsLine(1, "/lib/aa/libshared.so") + mapsLine(1377, "/own/own377"));
+        const std::string removedMaps = readFile(tree.root() / removed / "maps");
+        std::filesystem::remove_all(tree.root() / removed);
+        const std::string removedOwn = "/own/own" + std::to_string(std::stoi(removed) - 2000);
+        EXPECT_EQ(byPath(scanOrFail(ahead), removedOwn), nullptr) << "the next scan is not read afresh";
+        tree.write(removed + "/maps", removedMaps);
     }
 }
 
